@@ -1,0 +1,39 @@
+# Thin wrapper over CMake. Every target installs what is missing first, so
+# each works on a fresh Debian machine.
+BUILD          ?= build
+BUILD_SANITIZE ?= build-sanitize
+BUILD_TSAN     ?= build-tsan
+JOBS           ?= 2
+CMAKE_FLAGS    ?=
+
+.PHONY: all deps build run test test-sanitize test-tsan format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/app/vexlor-utility
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+test-sanitize: deps
+	cmake -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_SANITIZE) -j$(JOBS)
+	cd $(BUILD_SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS) --timeout 900
+
+format:
+	find src app tests tools bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN)

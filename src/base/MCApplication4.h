@@ -1,0 +1,44 @@
+// The concrete application object of the Linux desktop: supplies the log
+// path, interface language, folders and versions from the application bundle
+// and the per-user folders. Main thread only.
+#pragma once
+
+#include "base/XCBaseApplication4.h"
+
+class MCApplication4 : public XCBaseApplication4 {
+public:
+    MCApplication4();
+    ~MCApplication4() override;
+
+    static MCApplication4* GetApplicationInstance();
+    static void SetApplicationInstance(MCApplication4* instance);
+
+    // Runs the start-up sequence with the name taken from the log file's name.
+    // False (after one Error line) when anything was thrown.
+    bool AppInitialisation();
+    using XCBaseApplication4::AppInitialisation;
+    // Whether the application may quit now.
+    bool CanQuit();
+
+    // Registers who shows user alerts (the application delegate); not owned.
+    void SetUserAlertHandler(XIUserAlertHandler* handler) { mAlertHandler = handler; }
+
+    Korvel::eISO639 GetISOLanguage() override;
+    std::string GetReporterPath(bool) override;
+    std::string GetFlashPlayerFolderPath() override;
+    std::string GetWebGLPlayerFolderPath() override;
+    std::string GetTranslationFilePath(bool englishFallback) override;
+    void GetApplicationVersionNumber(unsigned& major, unsigned& minor, unsigned& release,
+                                     unsigned& build) override;
+    int PlatformUserAlert(const std::string& stringID, EAlertType type,
+                          const std::string& message) override;
+    std::string GetApplicationUserFolder() override;
+    std::string GetAIESFolderPath() override;
+
+private:
+    // The language text of the bundle: its "ISOLanguage" string, "en" when unlocalised.
+    std::string LanguageText(const char* operation);
+
+    XIUserAlertHandler* mAlertHandler = nullptr;
+    static MCApplication4* sApplicationInstance;
+};

@@ -1,0 +1,109 @@
+// The one application object of the process: starts and stops the application
+// in a fixed order, owns the application log (file reporter and reporter
+// scope) and answers folders, interface language and versions. Made and used
+// on the main thread; reached through GetBaseApplicationInstance().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "foundation/eISO639.h"
+
+namespace Korvel {
+class XCFileReporter;
+class XStPushReporter;
+}  // namespace Korvel
+namespace QRX {
+class qrx_image_RGBAn8;
+}
+class XCCollectorDatabase;
+class XIMediasDatabase;
+class XIRenderingProductFactory;
+
+// Kinds of user alert; the buttons and style of each are the delegate's.
+enum EAlertType : int {
+    eAlertOk = 0,
+    eAlertYesNo = 1,
+    eAlertYesNoCancel = 2,
+    eAlertQuit = 3,
+    eAlertReplaceInstance = 4,
+    eAlertCriticalOk = 5,
+    eAlertCriticalYesNo = 6,
+    eAlertCriticalQuit = 7,
+    eAlertCriticalOk2 = 8,
+    eAlertCriticalYesNo2 = 9,
+    eAlertCriticalQuit2 = 10,
+};
+
+// Shows user alerts for the application object; the application delegate
+// registers its implementation at start-up (the application layer sits below it).
+class XIUserAlertHandler {
+public:
+    virtual ~XIUserAlertHandler() = default;
+    // Answers 0 to 3 as the alert table of the delegate gives.
+    virtual int showPlatformUserAlertWithType(EAlertType type, const std::string& stringID,
+                                              const std::string& message) = 0;
+};
+
+class XCBaseApplication4 {
+public:
+    XCBaseApplication4();
+    virtual ~XCBaseApplication4();
+    XCBaseApplication4(const XCBaseApplication4&) = delete;
+    XCBaseApplication4& operator=(const XCBaseApplication4&) = delete;
+
+    // Start-up: name, fresh log, reporter scope, temporary folder, start banner.
+    virtual bool AppInitialisation(std::string name);
+    // Shutdown: end banner. Nothing is written to the log afterwards.
+    virtual void AppTermination();
+    virtual Korvel::eISO639 GetISOLanguage();
+    virtual std::string GetReporterPath(bool);
+    virtual bool ImportFavoritesToMediaDataBase();
+    virtual void WriteDLLVersionsInLog() const;
+    virtual std::string GetFlashPlayerFolderPath() = 0;
+    virtual std::string GetWebGLPlayerFolderPath() = 0;
+    virtual std::string GetTranslationFilePath(bool englishFallback);
+    virtual void GetApplicationVersionNumber(unsigned& major, unsigned& minor, unsigned& release,
+                                             unsigned& build) = 0;
+    virtual std::string GetApplicationVersionString();
+    virtual int PlatformUserAlert(const std::string& stringID, EAlertType type,
+                                  const std::string& message) = 0;
+    // Leaves the image untouched and answers false in the base.
+    virtual bool GetPlatformImage(int id, QRX::qrx_image_RGBAn8* image);
+    virtual std::string GetResourcePlatformString(int id);
+    virtual std::string GetResourcePlatformString(std::string id);
+    virtual std::string GetApplicationUserFolder();
+    virtual std::string GetDefaultMediaFolder();
+    virtual std::string GetAIESFolderPath() = 0;
+    virtual std::string GetREDFolderPath();
+    virtual void SendCollectorDatas(const char*);
+
+    // Null before construction and after destruction.
+    static XCBaseApplication4* GetBaseApplicationInstance();
+    const std::string& GetApplicationName() const { return mApplicationName; }
+    XIMediasDatabase* GetMediasDBV5() const { return mMediasDatabase; }
+    XCCollectorDatabase* GetCollectorDatabase() const { return mCollectorDatabase; }
+    // GetApplicationUserFolder() joined with "MediaConverterConfig.txt"; empty without it.
+    std::string GetMediaConverterConfigFilePath();
+    // Hands the factory to the image services; the caller keeps ownership.
+    void SetRenderingProductFactory(XIRenderingProductFactory* factory);
+    XIRenderingProductFactory* GetRenderingProductFactory() const { return mRenderingProductFactory; }
+
+    // The current local time in the asctime layout, without the newline.
+    static std::string FormatTime(time_t when);
+
+protected:
+    Korvel::eISO639 mISOLanguage;
+
+private:
+    void WriteBanner(const std::string& line3, const std::string& line4);
+
+    XCCollectorDatabase* mCollectorDatabase;
+    XIMediasDatabase* mMediasDatabase;
+    std::unique_ptr<Korvel::XCFileReporter> mFileReporter;
+    std::unique_ptr<Korvel::XStPushReporter> mReporterScope;
+    std::string mApplicationName;
+    XIRenderingProductFactory* mRenderingProductFactory = nullptr;
+
+    static XCBaseApplication4* sInstance;
+};

@@ -1,0 +1,127 @@
+#include "net/CNetworkServer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+
+#include "net/CSocketStream.h"
+#include "net/SocketRecords.h"
+
+namespace Korvel {
+
+using socket_detail::AnyAddress;
+using socket_detail::CloseDescriptor;
+using socket_detail::DottedAddress;
+using socket_detail::Throw_Exception;
+
+namespace {
+
+bool BindTo(int descriptor, unsigned short port) {
+    const sockaddr_in address = AnyAddress(port);
+    return ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+}  // namespace
+
+CNetworkServer::CNetworkServer() = default;
+
+CNetworkServer::~CNetworkServer() {
+    if (mRecord) CloseDescriptor(mRecord->descriptor);
+}
+
+unsigned short CNetworkServer::GetAvailablePortNumber(unsigned short preferred,
+                                                      unsigned short first, unsigned short last) {
+    int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        Throw_Exception("CNetworkServer::GetAvailablePortNumber - Can't create socket");
+
+    if (preferred != 0 && BindTo(descriptor, preferred)) {
+        CloseDescriptor(descriptor);
+        return preferred;
+    }
+    // An int counter, so that a range ending at 65535 ends.
+    int bound = -1;
+    for (int port = first; port <= last; ++port) {
+        if (BindTo(descriptor, static_cast<unsigned short>(port))) {
+            bound = port;
+            break;
+        }
+    }
+    CloseDescriptor(descriptor);
+    if (bound <= 0)
+        Throw_Exception("CNetworkServer::GetAvailablePortNumber - Can't find free port");
+    return static_cast<unsigned short>(bound);
+}
+
+int CNetworkServer::initServerConnection(unsigned short port) {
+    // A second call replaces the socket of the first.
+    if (mRecord) CloseDescriptor(mRecord->descriptor);
+    mRecord = std::make_unique<sNetworkServerRecord>();
+    mRecord->port = port;
+    // Until listening succeeds the server stays idle: a failure closes the socket and
+    // drops the record.
+    auto fail = [this](const char* text) {
+        CloseDescriptor(mRecord->descriptor);
+        mRecord.reset();
+        Throw_Exception(text);
+    };
+
+    mRecord->descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (mRecord->descriptor < 0) {
+        mRecord->descriptor = kNoSocket;
+        fail("CNetworkServer::initServerConnection - Can't create socket");
+    }
+    mRecord->address = AnyAddress(port);
+    if (::bind(mRecord->descriptor, reinterpret_cast<const sockaddr*>(&mRecord->address),
+               sizeof mRecord->address) != 0)
+        fail("CNetworkServer::initServerConnection - Can't bind to port");
+    if (port == 0) {
+        socklen_t length = sizeof mRecord->address;
+        if (::getsockname(mRecord->descriptor, reinterpret_cast<sockaddr*>(&mRecord->address),
+                          &length) != 0)
+            fail("CNetworkServer::initServerConnection - Can't get socket name");
+        mRecord->port = ntohs(mRecord->address.sin_port);
+    }
+    if (::listen(mRecord->descriptor, 128) != 0) {
+        std::printf("CNetworkServer::initServerConnection - listen to socket error = %d\n", errno);
+        fail("CNetworkServer::initServerConnection - Can't listen to socket");
+    }
+    return 0;
+}
+
+CSocketStream* CNetworkServer::WaitClientConnection() {
+    if (!mRecord || mRecord->descriptor == kNoSocket) return nullptr;
+
+    auto record = std::make_unique<sSocketStreamRecord>();
+    socklen_t length = sizeof record->address;
+    int accepted;
+    for (;;) {
+        length = sizeof record->address;
+        accepted = ::accept4(mRecord->descriptor, reinterpret_cast<sockaddr*>(&record->address),
+                             &length, SOCK_CLOEXEC);
+        if (accepted >= 0) break;
+        if (errno != EINTR) {
+            std::printf("CNetworkServer::WaitClientConnection - accept error = %d\n", errno);
+            Throw_Exception("CNetworkServer::WaitClientConnection - Can't accept client");
+        }
+        std::printf("CNetworkServer::WaitClientConnection - accept interupted, retrying\n");
+    }
+
+    record->port = 0;
+    record->descriptor = accepted;
+    record->serverSide = true;
+    record->connected = true;
+    sockaddr_in local{};
+    length = sizeof local;
+    if (::getsockname(accepted, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        record->local = DottedAddress(local.sin_addr) == DottedAddress(record->address.sin_addr);
+    return new CSocketStream(std::move(record));
+}
+
+unsigned short CNetworkServer::GetOpenedPortNumber() const {
+    return mRecord ? mRecord->port : 0;
+}
+
+}  // namespace Korvel

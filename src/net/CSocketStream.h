@@ -1,0 +1,51 @@
+// One connected, blocking TCP stream over IPv4. Streams come from
+// CNetworkClient::CreateClientSocketStream or CNetworkServer::WaitClientConnection,
+// and the caller owns (deletes) them; a default-constructed stream has no connection.
+// No locks: one stream is used by one thread at a time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace Korvel {
+
+struct sSocketStreamRecord;
+
+class CSocketStream {
+public:
+    CSocketStream();
+    // Prints "CSocketStream::~CSocketStream - Server delete" (accepted stream) or
+    // "... - Client delete" when there is a connection record, and closes the socket.
+    virtual ~CSocketStream();
+    CSocketStream(const CSocketStream&) = delete;
+    CSocketStream& operator=(const CSocketStream&) = delete;
+
+    // Reads until size bytes arrived or the peer closed; returns the count, fewer than
+    // size only when the peer closed, -1 on failure, 0 for size 0 or no connection.
+    [[nodiscard]] ssize_t read(void* buffer, size_t size);
+    // Sends all size bytes; returns size, -1 on failure (a peer that has gone gives -1,
+    // never a broken-pipe signal), 0 for size 0 or no connection.
+    [[nodiscard]] ssize_t write(const void* buffer, size_t size);
+    // Whether a read would not block (data waiting or the peer closed), without waiting.
+    [[nodiscard]] bool HasData() const;
+    [[nodiscard]] bool IsConnected() const;
+    [[nodiscard]] bool IsLocalClient() const;
+    // The peer's address in dotted form; empty without a connection record.
+    [[nodiscard]] std::string getClientIP() const;
+    // The port a client connected to; 0 for an accepted stream or without a record.
+    [[nodiscard]] unsigned short getPort() const;
+    // Closes the socket; the connection record stays.
+    void Close();
+
+private:
+    friend class CNetworkClient;
+    friend class CNetworkServer;
+    explicit CSocketStream(std::unique_ptr<sSocketStreamRecord> record);
+
+    std::unique_ptr<sSocketStreamRecord> mRecord;
+};
+
+}  // namespace Korvel

@@ -1,0 +1,348 @@
+// The reporting facade, the file reporter, reporter scopes, benchmarks,
+// raising operations, the deletion guard and the foundation log layer.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "foundation/CBaseThreadData.h"
+#include "foundation/KvThrow.h"
+#include "foundation/XCMine.h"
+#include "foundation/XCReporter.h"
+#include "foundation/qrx_log.h"
+
+using namespace Korvel;
+using testsupport::CaptureStdout;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+namespace {
+
+// Keeps every message it receives.
+class RecordingReporter : public XIReporter {
+public:
+    void Message(EMsgType kind, const char* text) override { entries.push_back({kind, text}); }
+    struct Entry {
+        EMsgType kind;
+        std::string text;
+    };
+    std::vector<Entry> entries;
+};
+
+// A log file in a fresh folder, installed as the current reporter for the test.
+struct FileLog {
+    TempDir dir;
+    std::string path = dir.file("Test.txt");
+    XCFileReporter reporter{path.c_str()};
+    XStPushReporter scope{&reporter, false};
+    std::string text() const { return readFile(path); }
+};
+
+}  // namespace
+
+TEST(FileReporter, WritesEachKindWithItsFileName) {
+    FileLog log;
+    XCReporter::Error("a");
+    XCReporter::Warning("w%d", 1);
+    XCReporter::Printf("p");
+    XCReporter::Message(XIReporter::kTrace, "t");
+    XCReporter::Message(XIReporter::kBench, "b");
+    XCReporter::Message(XIReporter::kMemory, "m");
+    XCReporter::Message(XIReporter::kNoMessage, "n");
+    XCReporter::Message(static_cast<XIReporter::EMsgType>(7), "seven");
+    XCReporter::Message(XIReporter::kMessage, nullptr);  // sends nothing
+    XCReporter::SendMsg2Reporter(XIReporter::kWarning, "100% raw");
+    EXPECT_EQ(log.text(),
+              "Error   : a\n"
+              "Warning : w1\n"
+              "Message : p\n"
+              "Trace : t\n"
+              "Bench : b\n"
+              "Memory : m\n"
+              "Message : n\n"
+              "Message : seven\n"
+              "Warning : 100% raw\n");
+}
+
+TEST(FileReporter, MultiLineTextCarriesTheNameOnlyOnItsFirstLine) {
+    FileLog log;
+    XCReporter::Message(XIReporter::kMessage, "System Info\n%s", "line 2\nline 3");
+    EXPECT_EQ(log.text(), "Message : System Info\nline 2\nline 3\n");
+}
+
+TEST(FileReporter, ConstructionDeletesTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("Log.txt");
+    testsupport::writeFile(path, "old run\n");
+    XCFileReporter reporter(path.c_str());
+    EXPECT_FALSE(testsupport::exists(path));
+    reporter.Message(XIReporter::kMessage, "new");
+    EXPECT_EQ(readFile(path), "Message : new\n");
+}
+
+TEST(FileReporter, UnwritableFileDropsTheMessageSilently) {
+    TempDir dir;
+    XCFileReporter reporter(dir.file("missing/folder/Log.txt").c_str());
+    reporter.Message(XIReporter::kError, "lost");  // must neither raise nor crash
+    EXPECT_FALSE(testsupport::exists(dir.file("missing")));
+}
+
+TEST(FileReporter, FormattingIsCutAtTheBufferSize) {
+    FileLog log;
+    const std::string longText(5000, 'x');
+    XCReporter::Error("%s", longText.c_str());
+    XCReporter::Message(XIReporter::kMessage, "%s", longText.c_str());
+    EXPECT_EQ(log.text(), "Error   : " + std::string(2047, 'x') + "\nMessage : " +
+                              std::string(4095, 'x') + "\n");
+}
+
+TEST(StandardOutput, WithoutReporterEveryKindPrintsItsOutputName) {
+    XStPushReporter none(nullptr, true);  // no thread reporter, no default
+    CaptureStdout capture;
+    XCReporter::Warning("disk %s", "full");
+    XCReporter::Error("e");
+    XCReporter::Message(XIReporter::kNoMessage, "n");
+    XCReporter::Message(static_cast<XIReporter::EMsgType>(7), "nothing");
+    XCReporter::Message(static_cast<XIReporter::EMsgType>(-1), "nothing");
+    EXPECT_EQ(capture.text(),
+              "XCReporter: Warning(\"disk full\")\n"
+              "XCReporter: Error(\"e\")\n"
+              "XCReporter: NoMessage(\"n\")\n");
+}
+
+TEST(Modes, NoticesAreAlwaysSentWithTheModesKind) {
+    RecordingReporter r;
+    XStPushReporter scope(&r, false);
+    XCReporter::SetTraceInLog(true);
+    XCReporter::TraceInLog("visible %d");  // not a format
+    XCReporter::SetTraceInLog(false);
+    XCReporter::TraceInLog("hidden");
+    XCReporter::SetBenchInLog(true);
+    XCReporter::BenchInLog("b%d", 1);
+    XCReporter::SetBenchInLog(false);
+    XCReporter::BenchInLog("hidden");
+    XCReporter::SetMemoryInLog(true);
+    EXPECT_TRUE(XCReporter::GetMemoryInLog());
+    XCReporter::MemoryInLog("m%d", 2);
+    XCReporter::SetMemoryInLog(false);
+    XCReporter::MemoryInLog("hidden");
+    EXPECT_FALSE(XCReporter::GetTraceInLog());
+
+    const std::vector<std::pair<XIReporter::EMsgType, std::string>> expected = {
+        {XIReporter::kTrace, "Trace mode is enabled"},
+        {XIReporter::kTrace, "visible %d"},
+        {XIReporter::kTrace, "Trace mode is disabled"},
+        {XIReporter::kBench, "Bench mode is enabled"},
+        {XIReporter::kBench, "b1"},
+        {XIReporter::kBench, "Bench mode is disabled"},
+        {XIReporter::kMemory, "Memory mode is enabled"},
+        {XIReporter::kMemory, "m2"},
+        {XIReporter::kMemory, "Memory mode is disabled"},
+    };
+    ASSERT_EQ(r.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.entries[i].kind, expected[i].first) << i;
+        EXPECT_EQ(r.entries[i].text, expected[i].second) << i;
+    }
+}
+
+TEST(ReporterScope, NestsAndRestoresThreadAndDefaultReporters) {
+    RecordingReporter outer, inner, worker;
+    {
+        XStPushReporter a(&outer, true);
+        {
+            XStPushReporter b(&inner, false);
+            XCReporter::Printf("to inner");
+            // Another thread has no reporter of its own: it uses the default.
+            std::thread([] { XCReporter::Printf("from thread"); }).join();
+            std::thread([&] {
+                XStPushReporter own(&worker, false);
+                XCReporter::Printf("own");
+            }).join();
+        }
+        XCReporter::Printf("to outer");
+        EXPECT_EQ(XCReporter::GetDefaultReporter(), &outer);
+    }
+    EXPECT_NE(XCReporter::GetCurrentReporter(), &outer);
+    ASSERT_EQ(inner.entries.size(), 1u);
+    EXPECT_EQ(inner.entries[0].text, "to inner");
+    ASSERT_EQ(outer.entries.size(), 2u);
+    EXPECT_EQ(outer.entries[0].text, "from thread");
+    EXPECT_EQ(outer.entries[1].text, "to outer");
+    ASSERT_EQ(worker.entries.size(), 1u);
+}
+
+TEST(Benchmarks, FlushSumsTimesAndPairsLabelsByPosition) {
+    RecordingReporter r;
+    XStPushReporter scope(&r, false);
+    XCReporter::FlushBenchmark("never started", true);
+    EXPECT_TRUE(r.entries.empty());
+
+    XCReporter::StartBenchmark("load", "first");
+    XCReporter::StopBenchmark("load");
+    XCReporter::StartBenchmark("load", "second");
+    XCReporter::StopBenchmark("load");
+    XCReporter::StopBenchmark("unknown");  // ignored
+    XCReporter::FlushBenchmark("load", false);
+    ASSERT_EQ(r.entries.size(), 3u);
+    EXPECT_EQ(r.entries[0].kind, XIReporter::kMessage);
+    EXPECT_EQ(r.entries[0].text.rfind("BENCHMARK load takes ", 0), 0u);
+    EXPECT_NE(r.entries[0].text.find(" seconds in 2 calls"), std::string::npos);
+    EXPECT_EQ(r.entries[1].text.rfind("      for first : ", 0), 0u);
+    EXPECT_EQ(r.entries[2].text.rfind("      for second : ", 0), 0u);
+
+    XCReporter::FlushBenchmark("load", true);  // still there, then removed
+    XCReporter::FlushBenchmark("load", true);
+    EXPECT_EQ(r.entries.size(), 6u);
+}
+
+TEST(Benchmarks, ElapsedTimesAddUp) {
+    RecordingReporter r;
+    XStPushReporter scope(&r, false);
+    for (int i = 0; i < 2; ++i) {
+        XCReporter::StartBenchmark("sleep", "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XCReporter::StopBenchmark("sleep");
+    }
+    XCReporter::FlushBenchmark("sleep", true);
+    ASSERT_EQ(r.entries.size(), 1u);  // no labels were given
+    double seconds = 0;
+    int calls = 0;
+    ASSERT_EQ(sscanf(r.entries[0].text.c_str(), "BENCHMARK sleep takes %lf seconds in %d calls",
+                     &seconds, &calls),
+              2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_GE(seconds, 0.099);
+}
+
+TEST(SystemError, ErrnoKindGivesNumberAndEnglishText) {
+    int code = -1;
+    errno = ENOENT;
+    EXPECT_EQ(XCReporter::GetLastSystemErrorEnglish(XIReporter::kError, XCReporter::kErrno, &code),
+              "ERRNO [2] :No such file or directory");
+    EXPECT_EQ(code, 2);
+    errno = ENOENT;
+    EXPECT_EQ(XCReporter::GetLastSystemErrorEnglish(
+                  XIReporter::kError, static_cast<XCReporter::SystemErrorType>(1), &code),
+              "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(XCReporter::GetLastSystemErrorEnglish(XIReporter::kError,
+                                                    static_cast<XCReporter::SystemErrorType>(1),
+                                                    nullptr),
+              "");
+}
+
+namespace {
+std::string thrownText(void (*raise)()) {
+    try {
+        raise();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "<nothing raised>";
+}
+}  // namespace
+
+TEST(KvThrowTest, EveryFormRaisesItsText) {
+    const struct {
+        void (*raise)();
+        const char* text;
+    } cases[] = {
+        {[] { KvThrow::Signal("boom"); }, "boom"},
+        {[] { KvThrow::Signal(nullptr); }, "exception"},
+        {[] { KvThrow::SignalFmt("%d-%s", 4, "x"); }, "4-x"},
+        {[] { KvThrow::SignalFalse("cond"); }, "cond (assertion failed)"},
+        {[] { KvThrow::SignalFalse(static_cast<const char*>(nullptr)); },
+         "exception (assertion failed)"},
+        {[] { KvThrow::SignalNULL("ptr"); }, "ptr (pointer is NULL)"},
+        {[] { KvThrow::SignalError(-5, "io"); }, "io (error #-5)"},
+        {[] { KvThrow::SignalError(3, nullptr); }, "exception (error #3)"},
+        {[] { KvThrow::FailedAssertion("a == b", "file.cpp", 12); },
+         "file.cpp:12: failed assertion 'a == b'"},
+        {[] { KvThrow::IfFalse(false, "value %d", 7); }, "value 7 (assertion failed)"},
+        {[] { KvThrow::IfNULL(nullptr, "%s is null", "image"); }, "image is null (pointer is NULL)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(thrownText(c.raise), c.text);
+
+    EXPECT_NO_THROW(KvThrow::IfFalse(true, "never"));
+    int x = 0;
+    EXPECT_NO_THROW(KvThrow::IfNULL(&x, "never"));
+    EXPECT_NO_THROW(KvThrow::IfHeapCorrupted("ignored"));
+}
+
+TEST(KvThrowTest, LongFormattedTextIsCutAtItsBuffers) {
+    const std::string longText(3000, 'y');
+    try {
+        KvThrow::IfFalse(false, "%s", longText.c_str());
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), std::string(1023, 'y') + " (assertion failed)");
+    }
+}
+
+TEST(Mine, DetectsDoubleDeletionAndUseAfterDestruction) {
+    RecordingReporter r;
+    XStPushReporter scope(&r, false);
+    alignas(XCMine) unsigned char storage[sizeof(XCMine)];
+    XCMine* mine = new (storage) XCMine();
+    EXPECT_NO_THROW(mine->CheckMine());
+    mine->~XCMine();
+    EXPECT_TRUE(r.entries.empty());
+    try {
+        mine->CheckMine();
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "XCMine::CheckMine - Owner object is destroyed (assertion failed)");
+    }
+    // Destroying it again is the double deletion the guard exists to catch.
+    mine->~XCMine();
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].kind, XIReporter::kError);
+    EXPECT_EQ(r.entries[0].text, "XCMine::~XCMine - Double deletion detected");
+}
+
+TEST(ThreadData, EachThreadSeesItsOwnValue) {
+    TThreadData<int*> data;
+    int a = 1, b = 2;
+    EXPECT_EQ(data.GetValue(), nullptr);
+    data.SetValue(&a);
+    std::thread([&] {
+        EXPECT_EQ(data.GetValue(), nullptr);
+        data.SetValue(&b);
+        EXPECT_EQ(data.GetValue(), &b);
+    }).join();
+    EXPECT_EQ(data.GetValue(), &a);
+}
+
+namespace {
+class LineSink : public QRX::qrx_log {
+public:
+    void output(const char* line) const override { lines.push_back(line); }
+    mutable std::vector<std::string> lines;
+};
+std::vector<std::string> gLoggedLines;
+}  // namespace
+
+TEST(QrxLog, PrefixesBySeverityAndQuotesTheContext) {
+    LineSink sink;
+    sink.log(QRX::qrx_log::error, "loader", "bad %s", "header");
+    sink.log(QRX::qrx_log::warning, nullptr, "w");
+    sink.log(QRX::qrx_log::debug, nullptr, "d");
+    sink.log(QRX::qrx_log::message, "c", "m");
+    sink.log(QRX::qrx_log::plain, nullptr, "p");
+    const std::vector<std::string> expected = {"ERROR: 'loader' : bad header", "WARNING: w",
+                                               "DEBUG: d", "MESSAGE: 'c' : m", "p"};
+    EXPECT_EQ(sink.lines, expected);
+}
+
+TEST(QrxLog, GlobalCallbackReceivesFormattedTextOnlyWhenSet) {
+    QRX::qrx_loggin::_fun = nullptr;
+    QRX::qrx_loggin::add_log("dropped %d", 1);
+    QRX::qrx_loggin::_fun = [](const char* text) { gLoggedLines.push_back(text); };
+    QRX::qrx_loggin::add_log("kept %d", 2);
+    QRX::qrx_loggin::_fun = nullptr;
+    EXPECT_EQ(gLoggedLines, std::vector<std::string>{"kept 2"});
+}
