@@ -32,6 +32,14 @@ test-sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 900
 
+# The thread, lock and socket tests under ThreadSanitizer.
+TSAN_TESTS ?= ^(Thread[A-Za-z]*Test|CriticalRegionTest|Qrx(Mutex|Reference|MemoryLog|Allocation)Test|SocketLoad)\.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_TSAN) -j$(JOBS) --target test_foundation test_net
+	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j$(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
+
 format:
 	find src app tests tools bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 

@@ -7,7 +7,9 @@ namespace Korvel {
 
 XCMine::XCMine() : mState(kAlive) {}
 
-XCMine::~XCMine() {
+// The guard's whole purpose is to look at itself after its owner may have been
+// destroyed, so the sanitizer's dynamic-type check is off for these two.
+__attribute__((no_sanitize("vptr"))) XCMine::~XCMine() {
     if (mState != kAlive) {
         XCReporter::Error(mState == kDestroyed ? "XCMine::~XCMine - Double deletion detected"
                                                : "XCMine::~XCMine - Invalid deletion detected");
@@ -15,7 +17,7 @@ XCMine::~XCMine() {
     mState = kDestroyed;
 }
 
-void XCMine::CheckMine() const {
+__attribute__((no_sanitize("vptr"))) void XCMine::CheckMine() const {
     KvThrow::IfFalse(mState != kDestroyed, "XCMine::CheckMine - Owner object is destroyed");
     KvThrow::IfFalse(mState == kAlive, "XCMine::CheckMine - Invalide mine state");
 }

@@ -95,8 +95,8 @@ TEST(FileReporter, FormattingIsCutAtTheBufferSize) {
     const std::string longText(5000, 'x');
     XCReporter::Error("%s", longText.c_str());
     XCReporter::Message(XIReporter::kMessage, "%s", longText.c_str());
-    EXPECT_EQ(log.text(), "Error   : " + std::string(2047, 'x') + "\nMessage : " +
-                              std::string(4095, 'x') + "\n");
+    EXPECT_EQ(log.text(), "Error   : " + std::string(2047, 'x') +
+                              "\nMessage : " + std::string(4095, 'x') + "\n");
 }
 
 TEST(StandardOutput, WithoutReporterEveryKindPrintsItsOutputName) {
@@ -229,9 +229,8 @@ TEST(SystemError, ErrnoKindGivesNumberAndEnglishText) {
                   XIReporter::kError, static_cast<XCReporter::SystemErrorType>(1), &code),
               "");
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(XCReporter::GetLastSystemErrorEnglish(XIReporter::kError,
-                                                    static_cast<XCReporter::SystemErrorType>(1),
-                                                    nullptr),
+    EXPECT_EQ(XCReporter::GetLastSystemErrorEnglish(
+                  XIReporter::kError, static_cast<XCReporter::SystemErrorType>(1), nullptr),
               "");
 }
 
@@ -263,9 +262,11 @@ TEST(KvThrowTest, EveryFormRaisesItsText) {
         {[] { KvThrow::FailedAssertion("a == b", "file.cpp", 12); },
          "file.cpp:12: failed assertion 'a == b'"},
         {[] { KvThrow::IfFalse(false, "value %d", 7); }, "value 7 (assertion failed)"},
-        {[] { KvThrow::IfNULL(nullptr, "%s is null", "image"); }, "image is null (pointer is NULL)"},
+        {[] { KvThrow::IfNULL(nullptr, "%s is null", "image"); },
+         "image is null (pointer is NULL)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(thrownText(c.raise), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(thrownText(c.raise), c.text);
 
     EXPECT_NO_THROW(KvThrow::IfFalse(true, "never"));
     int x = 0;
@@ -283,25 +284,35 @@ TEST(KvThrowTest, LongFormattedTextIsCutAtItsBuffers) {
     }
 }
 
-TEST(Mine, DetectsDoubleDeletionAndUseAfterDestruction) {
+namespace {
+// Plays the owner destroying its guard twice. The calls are qualified (not
+// virtual) and unchecked for the dynamic type: after the first destruction the
+// storage no longer holds a live object, which is exactly what is being tested.
+__attribute__((no_sanitize("vptr"))) std::vector<std::string> destroyTwice() {
     RecordingReporter r;
     XStPushReporter scope(&r, false);
     alignas(XCMine) unsigned char storage[sizeof(XCMine)];
     XCMine* mine = new (storage) XCMine();
-    EXPECT_NO_THROW(mine->CheckMine());
-    mine->~XCMine();
-    EXPECT_TRUE(r.entries.empty());
+    mine->CheckMine();
+    mine->XCMine::~XCMine();
+    std::vector<std::string> seen;
     try {
-        mine->CheckMine();
-        FAIL();
+        mine->XCMine::CheckMine();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "XCMine::CheckMine - Owner object is destroyed (assertion failed)");
+        seen.push_back(e.what());
     }
-    // Destroying it again is the double deletion the guard exists to catch.
-    mine->~XCMine();
-    ASSERT_EQ(r.entries.size(), 1u);
-    EXPECT_EQ(r.entries[0].kind, XIReporter::kError);
-    EXPECT_EQ(r.entries[0].text, "XCMine::~XCMine - Double deletion detected");
+    mine->XCMine::~XCMine();
+    for (const auto& entry : r.entries)
+        seen.push_back((entry.kind == XIReporter::kError ? "error: " : "other: ") + entry.text);
+    return seen;
+}
+}  // namespace
+
+TEST(Mine, DetectsDoubleDeletionAndUseAfterDestruction) {
+    const std::vector<std::string> expected = {
+        "XCMine::CheckMine - Owner object is destroyed (assertion failed)",
+        "error: XCMine::~XCMine - Double deletion detected"};
+    EXPECT_EQ(destroyTwice(), expected);
 }
 
 TEST(ThreadData, EachThreadSeesItsOwnValue) {

@@ -1,0 +1,95 @@
+// A named POSIX thread: subclass it, supply Run(), then Start() it. The owner
+// thread calls Start, SetThreadWeight, Join, Kill and ReleaseThread; the object
+// must outlive its thread unless SetAutoDelete(true) lets the thread delete it
+// when Run ends. Exceptions never leave the thread: they are reported.
+//
+// Priorities. A normal Linux thread (SCHED_OTHER) has no scheduling priority of
+// its own, only a nice value, so the priority used here is the thread's nice
+// value on the kernel's 1..40 scale: priority = 20 - nice. 1 (nice 19) is the
+// lowest and 40 (nice -20) the highest; a new thread starts with its creator's
+// nice value (usually 0, priority 20). Weight 0 gives the lowest priority;
+// weights 1 to 3 never go above the start priority, so they bring the thread
+// back to where it started. Linux lets any thread lower its own priority, but
+// going back up needs CAP_SYS_NICE or a large enough RLIMIT_NICE; without them
+// that change raises "Failed to change priority.\n (assertion failed)".
+#pragma once
+
+#include <pthread.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace Korvel {
+
+// Gives the calling thread this name in the system. Linux keeps 15 bytes: a
+// longer name is cut (never inside a UTF-8 character). A null name does nothing.
+void SetThreadName(const char* name);
+
+// The interval XCThread::Sleep waits for `microseconds`.
+timespec SleepInterval(int microseconds);
+
+class XCThread {
+public:
+    enum EThreadWeight : int {
+        kWeightLowest = 0,
+        kWeightStart = 1,    // the start priority
+        kWeightHalfway = 2,  // halfway between the start priority and the highest
+        kWeightHighest = 3,
+    };
+
+    // Copies the name when not null; no thread yet.
+    explicit XCThread(const char* name);
+    // Reports an error when the thread still runs; the object goes all the same.
+    virtual ~XCThread();
+    XCThread(const XCThread&) = delete;
+    XCThread& operator=(const XCThread&) = delete;
+
+    // The thread's body.
+    virtual void Run() = 0;
+
+    // Creates the thread and returns its start priority once it has entered
+    // Entry (running and named). Raises "Thread already running" while the
+    // previous run is not over.
+    int Start();
+    // The thread body wrapper: running flag, naming, Run with its exceptions
+    // reported, then auto-deletion.
+    void Entry();
+
+    // Names the calling thread, only when it is this object's thread; from any
+    // other thread it warns "XCThread::SetName called from another thread".
+    void SetName(const char* name);
+    [[nodiscard]] bool IsCurrent() const;
+    void SetAutoDelete(bool autoDelete) { mAutoDelete = autoDelete; }
+    [[nodiscard]] bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+    void SetThreadWeight(EThreadWeight weight);
+    // Waits for the thread to end, then forgets it.
+    void Join();
+    // Asks for cancellation and forgets the thread; the running flag is cleared.
+    void Kill();
+    // Forgets the thread, which then ends on its own (it is detached).
+    void ReleaseThread();
+
+    // Sleeps, resuming after signals; raises "XCThread::Sleep - Error(n)" on
+    // any other failure (a negative time, for one).
+    static void Sleep(int microseconds);
+    // The processor count worker code should use: "VXR_FORCE_CPUCOUNT" when set,
+    // else the processors this process may run on, capped by "VXR_MAX_CPUCOUNT".
+    static int GetCPUCount();
+
+private:
+    struct StartGate;
+    static void* ThreadMain(void* object);
+    bool OpenStartGate();
+
+    pthread_t mThread{};
+    bool mHasThread = false;
+    int mStartPriority = 0;
+    std::atomic<bool> mRunning{false};
+    char* mName = nullptr;
+    bool mAutoDelete = false;
+    pid_t mTid = 0;              // the kernel's id of the thread, for its nice value
+    StartGate* mGate = nullptr;  // Start's wait for Entry, while Start waits
+};
+
+}  // namespace Korvel
