@@ -3,10 +3,11 @@
 BUILD          ?= build
 BUILD_SANITIZE ?= build-sanitize
 BUILD_TSAN     ?= build-tsan
+BUILD_BENCH    ?= build-bench
 JOBS           ?= 2
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan format clean
+.PHONY: all deps build run test test-sanitize test-tsan bench format clean
 
 all: build
 
@@ -40,8 +41,15 @@ test-tsan: deps
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
 
+# Benchmarks, built optimised; every program in bench/ is run in turn.
+bench: deps
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_BENCH=ON -DKORVEL_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_BENCH) -j$(JOBS)
+	@set -e; for b in $$(find $(BUILD_BENCH)/bench -maxdepth 2 -type f -executable -name 'bench_*' | sort); do \
+	  echo "== $$b"; $$b; done
+
 format:
 	find src app tests tools bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN)
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN) $(BUILD_BENCH)

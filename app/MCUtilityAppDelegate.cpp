@@ -4,6 +4,7 @@ std::unique_ptr<MCUtilityAppDelegate> MCUtilityAppDelegate::create() {
     std::unique_ptr<MCUtilityAppDelegate> delegate(new MCUtilityAppDelegate());
     delegate->mApplication = std::make_unique<MCApplication4>();
     delegate->mApplication->SetUserAlertHandler(delegate.get());
+    delegate->mApplication->InstallCrashReports();
     if (!delegate->mApplication->AppInitialisation()) return nullptr;
     return delegate;
 }

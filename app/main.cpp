@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     const std::string logPath = delegate->application()->GetReporterPath(false);
 
     // Until the utility has a window, it quits as soon as it has started.
-    if (delegate->applicationShouldTerminate() == platform::ApplicationDelegate::TerminateReply::Now)
+    if (delegate->applicationShouldTerminate() ==
+        platform::ApplicationDelegate::TerminateReply::Now)
         delegate->applicationWillTerminate();
     printf("Log: %s\n", logPath.c_str());
     return 0;

@@ -1,10 +1,15 @@
 #include "base/MCApplication4.h"
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <optional>
 
 #include "foundation/CChemin.h"
 #include "foundation/XCReporter.h"
 #include "platform/Bundle.h"
+#include "platform/CrashReports.h"
+#include "platform/UserDefaults.h"
 #include "platform/UserFolders.h"
 
 using Korvel::CChemin;
@@ -13,13 +18,17 @@ using Korvel::XIReporter;
 
 MCApplication4* MCApplication4::sApplicationInstance = nullptr;
 
-MCApplication4::MCApplication4() { sApplicationInstance = this; }
+MCApplication4::MCApplication4() {
+    sApplicationInstance = this;
+}
 
 MCApplication4::~MCApplication4() {
     if (sApplicationInstance == this) sApplicationInstance = nullptr;
 }
 
-MCApplication4* MCApplication4::GetApplicationInstance() { return sApplicationInstance; }
+MCApplication4* MCApplication4::GetApplicationInstance() {
+    return sApplicationInstance;
+}
 
 void MCApplication4::SetApplicationInstance(MCApplication4* instance) {
     sApplicationInstance = instance;
@@ -31,17 +40,34 @@ bool MCApplication4::AppInitialisation() {
         XCBaseApplication4::AppInitialisation(name);
         return true;
     } catch (const std::exception& e) {
-        XCReporter::Error("MCApplication4::AppInitialisation - the application initialisation "
-                          "threw an exception: %s",
-                          e.what());
+        XCReporter::Error(
+            "MCApplication4::AppInitialisation - the application initialisation "
+            "threw an exception: %s",
+            e.what());
     } catch (...) {
-        XCReporter::Error("MCApplication4::AppInitialisation - the application initialisation "
-                          "threw an exception");
+        XCReporter::Error(
+            "MCApplication4::AppInitialisation - the application initialisation "
+            "threw an exception");
     }
     return false;
 }
 
-bool MCApplication4::CanQuit() { return true; }
+bool MCApplication4::CanQuit() {
+    return true;
+}
+
+bool MCApplication4::InstallCrashReports() {
+    try {
+        const std::string folder = DiagnosticReportsFolder(GetApplicationUserFolder());
+        const std::string name = CChemin(GetReporterPath(false)).DonneNomSansExtension();
+        const platform::Bundle& bundle = platform::Bundle::main();
+        const std::string version = bundle.infoValue("CFBundleShortVersionString") + " (" +
+                                    bundle.infoValue("CFBundleVersion") + ")";
+        return platform::installCrashReporter(folder, name, version);
+    } catch (const std::exception&) {
+        return false;  // no user folder: nowhere to keep reports
+    }
+}
 
 std::string MCApplication4::LanguageText(const char* operation) {
     const std::string key = "ISOLanguage";
@@ -90,8 +116,7 @@ std::string MCApplication4::GetTranslationFilePath(bool englishFallback) {
         if (!english.empty()) {
             result = englishFallback
                          ? english
-                         : CChemin(english).Remonte().Ajoute((language + ".xml").c_str())
-                               .str();
+                         : CChemin(english).Remonte().Ajoute((language + ".xml").c_str()).str();
         }
     }
     XCReporter::Message(XIReporter::kMessage, "TranslationXMLPath = %s", result.c_str());
@@ -101,7 +126,8 @@ std::string MCApplication4::GetTranslationFilePath(bool englishFallback) {
 void MCApplication4::GetApplicationVersionNumber(unsigned& major, unsigned& minor,
                                                  unsigned& release, unsigned& build) {
     unsigned* outputs[4] = {&major, &minor, &release, &build};
-    for (unsigned* out : outputs) *out = 0;
+    for (unsigned* out : outputs)
+        *out = 0;
     const std::string version = platform::Bundle::main().infoValue("CFBundleVersion");
     size_t start = 0;
     for (int part = 0; part < 4 && start <= version.size(); ++part) {
@@ -134,9 +160,10 @@ std::string MCApplication4::GetApplicationUserFolder() {
     if (!CChemin(support).RepertoireExiste()) {
         std::string error;
         if (!platform::createDirectoryWithIntermediates(support, &error)) {
-            platform::PlatformLog("GetApplicationSupportPath createDirectoryAtPath %s failed; "
-                                  "error: %s",
-                                  support.c_str(), error.c_str());
+            platform::PlatformLog(
+                "GetApplicationSupportPath createDirectoryAtPath %s failed; "
+                "error: %s",
+                support.c_str(), error.c_str());
             return {};
         }
     }
@@ -144,7 +171,78 @@ std::string MCApplication4::GetApplicationUserFolder() {
 }
 
 std::string MCApplication4::GetAIESFolderPath() {
-    const std::string resource = platform::Bundle::main().pathForResource("default", "aies", "aies");
+    const std::string resource =
+        platform::Bundle::main().pathForResource("default", "aies", "aies");
     if (resource.empty()) return {};
     return CChemin(resource).Remonte().str();
+}
+
+namespace {
+
+// Little-endian bytes of an unsigned integer of `width` bytes.
+std::string ToBytes(uint64_t bits, size_t width) {
+    std::string bytes(width, '\0');
+    for (size_t i = 0; i < width; ++i)
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The stored byte data under the key when it is exactly `width` bytes long.
+std::optional<uint64_t> FromBytes(const std::string& key, size_t width) {
+    const std::optional<std::string> data = platform::UserDefaults::standard().dataForKey(key);
+    if (!data || data->size() != width) return std::nullopt;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < width; ++i)
+        bits |= static_cast<uint64_t>(static_cast<unsigned char>((*data)[i])) << (8 * i);
+    return bits;
+}
+
+}  // namespace
+
+bool MCApplication4::SetPreferenceData(const std::string& key, bool value) {
+    return platform::UserDefaults::standard().setData(key, ToBytes(value ? 1 : 0, 1));
+}
+
+bool MCApplication4::SetPreferenceData(const std::string& key, int value) {
+    return platform::UserDefaults::standard().setData(key,
+                                                      ToBytes(static_cast<uint32_t>(value), 4));
+}
+
+bool MCApplication4::SetPreferenceData(const std::string& key, double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return platform::UserDefaults::standard().setData(key, ToBytes(bits, 8));
+}
+
+bool MCApplication4::SetPreferenceData(const std::string& key, const std::string& value) {
+    return platform::UserDefaults::standard().setString(key, value);
+}
+
+bool MCApplication4::GetPreferenceData(const std::string& key, bool& value) {
+    const std::optional<uint64_t> bits = FromBytes(key, 1);
+    if (!bits) return false;
+    value = *bits != 0;
+    return true;
+}
+
+bool MCApplication4::GetPreferenceData(const std::string& key, int& value) {
+    const std::optional<uint64_t> bits = FromBytes(key, 4);
+    if (!bits) return false;
+    value = static_cast<int>(static_cast<uint32_t>(*bits));
+    return true;
+}
+
+bool MCApplication4::GetPreferenceData(const std::string& key, double& value) {
+    const std::optional<uint64_t> bits = FromBytes(key, 8);
+    if (!bits) return false;
+    const uint64_t raw = *bits;
+    std::memcpy(&value, &raw, sizeof value);
+    return true;
+}
+
+bool MCApplication4::GetPreferenceData(const std::string& key, std::string& value) {
+    const std::optional<std::string> text = platform::UserDefaults::standard().stringForKey(key);
+    if (!text) return false;
+    value = *text;
+    return true;
 }

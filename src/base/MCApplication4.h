@@ -17,6 +17,10 @@ public:
     // False (after one Error line) when anything was thrown.
     bool AppInitialisation();
     using XCBaseApplication4::AppInitialisation;
+    // From now on a fatal signal leaves a crash report in the diagnostic
+    // reports folder, for the next start's collection. False when there is no
+    // user folder or the folder cannot be made.
+    bool InstallCrashReports();
     // Whether the application may quit now.
     bool CanQuit();
 
@@ -34,6 +38,18 @@ public:
                           const std::string& message) override;
     std::string GetApplicationUserFolder() override;
     std::string GetAIESFolderPath() override;
+
+    // Preferences live in the per-user defaults store: bool, int and double
+    // as byte data of 1, 4 and 8 bytes in little-endian order, text as text.
+    bool SetPreferenceData(const std::string& key, bool value) override;
+    bool SetPreferenceData(const std::string& key, int value) override;
+    bool SetPreferenceData(const std::string& key, double value) override;
+    bool SetPreferenceData(const std::string& key, const std::string& value) override;
+    bool GetPreferenceData(const std::string& key, bool& value) override;
+    bool GetPreferenceData(const std::string& key, int& value) override;
+    bool GetPreferenceData(const std::string& key, double& value) override;
+    bool GetPreferenceData(const std::string& key, std::string& value) override;
+    using XCBaseApplication4::GetPreferenceData;
 
 private:
     // The language text of the bundle: its "ISOLanguage" string, "en" when unlocalised.

@@ -1,11 +1,16 @@
 #include "base/XCBaseApplication4.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
+#include "base/XCPreferences4.h"
 #include "foundation/CChemin.h"
+#include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
 
+using Korvel::CChemin;
 using Korvel::XCReporter;
 using Korvel::XIReporter;
 
@@ -23,7 +28,9 @@ XCBaseApplication4::~XCBaseApplication4() {
     if (sInstance == this) sInstance = nullptr;
 }
 
-XCBaseApplication4* XCBaseApplication4::GetBaseApplicationInstance() { return sInstance; }
+XCBaseApplication4* XCBaseApplication4::GetBaseApplicationInstance() {
+    return sInstance;
+}
 
 std::string XCBaseApplication4::FormatTime(time_t when) {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -50,6 +57,8 @@ void XCBaseApplication4::WriteBanner(const std::string& line3, const std::string
 
 bool XCBaseApplication4::AppInitialisation(std::string name) {
     mApplicationName = std::move(name);
+    // Before the new log replaces the previous one, so that it can be kept.
+    CollectDiagnosticReports();
     // The file reporter deletes the previous log: every run starts a fresh one.
     mFileReporter = std::make_unique<Korvel::XCFileReporter>(GetReporterPath(false).c_str());
     mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
@@ -65,18 +74,46 @@ void XCBaseApplication4::AppTermination() {
     WriteBanner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : " + now);
 }
 
-Korvel::eISO639 XCBaseApplication4::GetISOLanguage() { return Korvel::eISO639_English; }
-std::string XCBaseApplication4::GetReporterPath(bool) { return {}; }
-bool XCBaseApplication4::ImportFavoritesToMediaDataBase() { return false; }
+Korvel::eISO639 XCBaseApplication4::GetISOLanguage() {
+    return Korvel::eISO639_English;
+}
+std::string XCBaseApplication4::GetReporterPath(bool) {
+    return {};
+}
+bool XCBaseApplication4::ImportFavoritesToMediaDataBase() {
+    return false;
+}
 void XCBaseApplication4::WriteDLLVersionsInLog() const {}
-std::string XCBaseApplication4::GetTranslationFilePath(bool) { return {}; }
-std::string XCBaseApplication4::GetApplicationVersionString() { return {}; }
-bool XCBaseApplication4::GetPlatformImage(int, QRX::qrx_image_RGBAn8*) { return false; }
-std::string XCBaseApplication4::GetResourcePlatformString(int) { return {}; }
-std::string XCBaseApplication4::GetResourcePlatformString(std::string) { return {}; }
-std::string XCBaseApplication4::GetApplicationUserFolder() { return {}; }
-std::string XCBaseApplication4::GetDefaultMediaFolder() { return {}; }
-std::string XCBaseApplication4::GetREDFolderPath() { return {}; }
+std::string XCBaseApplication4::GetTranslationFilePath(bool) {
+    return {};
+}
+std::string XCBaseApplication4::GetApplicationVersionString() {
+    return {};
+}
+bool XCBaseApplication4::GetPlatformImage(int, QRX::qrx_image_RGBAn8*) {
+    return false;
+}
+std::string XCBaseApplication4::GetResourcePlatformString(int) {
+    return {};
+}
+std::string XCBaseApplication4::GetResourcePlatformString(std::string) {
+    return {};
+}
+std::string XCBaseApplication4::GetApplicationUserFolder() {
+    return {};
+}
+std::string XCBaseApplication4::GetDefaultMediaFolder() {
+    return {};
+}
+
+std::string XCBaseApplication4::GetMediaFolder() {
+    std::string folder;
+    if (GetPreferenceData(pref_MediaFolderPath, folder)) return folder;
+    return GetDefaultMediaFolder();
+}
+std::string XCBaseApplication4::GetREDFolderPath() {
+    return {};
+}
 void XCBaseApplication4::SendCollectorDatas(const char*) {}
 
 std::string XCBaseApplication4::GetMediaConverterConfigFilePath() {
@@ -87,4 +124,81 @@ std::string XCBaseApplication4::GetMediaConverterConfigFilePath() {
 
 void XCBaseApplication4::SetRenderingProductFactory(XIRenderingProductFactory* factory) {
     mRenderingProductFactory = factory;
+}
+
+std::string XCBaseApplication4::DiagnosticReportsFolder(const std::string& userFolder) {
+    return CChemin(userFolder).Remonte().Remonte().Ajoute("Logs/DiagnosticReports").str();
+}
+
+namespace {
+
+void RemoveFolder(const CChemin& folder) {
+    folder.DetruitContenuRepertoire(nullptr);
+    folder.DetruitRepertoire(nullptr);
+}
+
+bool ByPath(const CChemin& a, const CChemin& b) {
+    return a.str() < b.str();
+}
+
+}  // namespace
+
+void XCBaseApplication4::CollectDiagnosticReports() {
+    const std::string prefix = mApplicationName + "_DiagnosticReports_";
+    char stamp[32] = "";
+    const time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local)) strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    const std::string collectionName = prefix + stamp;
+    const size_t wellFormedLength = prefix.size() + 17;
+
+    const CChemin userFolder(GetApplicationUserFolder());
+    // Without a user folder there is nowhere to collect: this raises before
+    // anything is made (rather than at the root of the file system).
+    const std::string reportsFolder = DiagnosticReportsFolder(userFolder.str());
+
+    if (!userFolder.RepertoireExiste()) userFolder.CreerRepertoire(nullptr);
+
+    Korvel::XCDirectory walk;
+    walk.Parcours(userFolder);
+    std::vector<CChemin> collections;
+    for (const CChemin& folder : walk.GetFolders()) {
+        if (std::string(folder.DonneNom()).compare(0, prefix.size(), prefix) == 0)
+            collections.push_back(folder);
+    }
+    for (size_t i = collections.size(); i-- > 0;) {
+        if (std::string(collections[i].DonneNom()).size() != wellFormedLength) {
+            RemoveFolder(collections[i]);
+            collections.erase(collections.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    std::sort(collections.begin(), collections.end(), ByPath);
+    if (collections.size() >= 10) {
+        for (size_t i = 0; i < collections.size() - 9; ++i)
+            RemoveFolder(collections[i]);
+    }
+
+    const CChemin collection = userFolder.Ajoute(collectionName.c_str());
+    collection.CreerRepertoire(nullptr);
+
+    CChemin log(GetReporterPath(false));
+    log.ResolveSymbolicLink();
+    if (log.FichierExiste()) log.CopierVers(collection.Ajoute(log.DonneNom()), nullptr);
+
+    CChemin reports(reportsFolder);
+    reports.ResolveSymbolicLink();
+    if (reports.RepertoireExiste()) {
+        Korvel::XCDirectory reportWalk;
+        reportWalk.Parcours(reports);
+        std::vector<CChemin> found;
+        for (const CChemin& file : reportWalk.GetFiles()) {
+            if (std::string(file.DonneNom())
+                    .compare(0, mApplicationName.size(), mApplicationName) == 0)
+                found.push_back(file);
+        }
+        if (!found.empty()) {
+            std::sort(found.begin(), found.end(), ByPath);
+            found.back().CopierVers(collection.Ajoute(found.back().DonneNom()), nullptr);
+        }
+    }
 }

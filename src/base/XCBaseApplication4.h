@@ -73,10 +73,45 @@ public:
     virtual std::string GetResourcePlatformString(int id);
     virtual std::string GetResourcePlatformString(std::string id);
     virtual std::string GetApplicationUserFolder();
+    // The stored "MediaFolderPath" (even an empty one), else GetDefaultMediaFolder().
+    virtual std::string GetMediaFolder();
     virtual std::string GetDefaultMediaFolder();
     virtual std::string GetAIESFolderPath() = 0;
     virtual std::string GetREDFolderPath();
+    // Preference writes store and flush the value; false when the store
+    // could not be written.
+    virtual bool SetPreferenceData(const std::string& key, bool value) = 0;
+    virtual bool SetPreferenceData(const std::string& key, int value) = 0;
+    virtual bool SetPreferenceData(const std::string& key, double value) = 0;
+    virtual bool SetPreferenceData(const std::string& key, const std::string& value) = 0;
     virtual void SendCollectorDatas(const char*);
+    // Preference reads: true when the key holds a value of that type; the
+    // value is untouched otherwise.
+    virtual bool GetPreferenceData(const std::string& key, bool& value) = 0;
+    virtual bool GetPreferenceData(const std::string& key, int& value) = 0;
+    virtual bool GetPreferenceData(const std::string& key, double& value) = 0;
+    virtual bool GetPreferenceData(const std::string& key, std::string& value) = 0;
+
+    // Reads with a default: the fallback when the key holds no such value.
+    template <class T>
+    bool GetPreferenceData(const std::string& key, T& value, const T& fallback) {
+        const bool found = GetPreferenceData(key, value);
+        if (!found) value = fallback;
+        return found;
+    }
+    // Reads an enumeration stored as its integer value.
+    template <class E>
+    bool GetPreferenceDataToEnum(const std::string& key, E& value, const E& fallback) {
+        int stored = 0;
+        const bool found = GetPreferenceData(key, stored);
+        value = found ? static_cast<E>(stored) : fallback;
+        return found;
+    }
+
+    // Keeps a dated copy of the previous log and of the newest crash report of
+    // this application in the user folder, pruning old copies to nine. Raises
+    // std::invalid_argument when there is no user folder.
+    void CollectDiagnosticReports();
 
     // Null before construction and after destruction.
     static XCBaseApplication4* GetBaseApplicationInstance();
@@ -87,10 +122,16 @@ public:
     std::string GetMediaConverterConfigFilePath();
     // Hands the factory to the image services; the caller keeps ownership.
     void SetRenderingProductFactory(XIRenderingProductFactory* factory);
-    XIRenderingProductFactory* GetRenderingProductFactory() const { return mRenderingProductFactory; }
+    XIRenderingProductFactory* GetRenderingProductFactory() const {
+        return mRenderingProductFactory;
+    }
 
     // The current local time in the asctime layout, without the newline.
     static std::string FormatTime(time_t when);
+    // The folder where the system (here: the application itself) keeps crash
+    // reports: the user folder's grandparent joined with "Logs/DiagnosticReports".
+    // Raises std::invalid_argument for a user folder without two levels.
+    static std::string DiagnosticReportsFolder(const std::string& userFolder);
 
 protected:
     Korvel::eISO639 mISOLanguage;

@@ -20,7 +20,9 @@ std::string readWholeFile(const std::string& path, bool* ok) {
     return out.str();
 }
 
-bool isFile(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool isFile(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string result(folder);
@@ -64,11 +66,16 @@ std::string decodeEntities(std::string_view text) {
             continue;
         }
         const std::string_view name = text.substr(i + 1, end - i - 1);
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
         else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x' || name[1] == 'X';
             const std::string digits(name.substr(hex ? 2 : 1));
@@ -322,7 +329,8 @@ std::vector<std::string> Bundle::preferredLocalizations() const {
             if (r == l) return;
         if (isFile(joinPath(resourcePath(), l + ".lproj"))) result.push_back(l);
     };
-    for (const std::string& l : environmentLanguages()) push(l);
+    for (const std::string& l : environmentLanguages())
+        push(l);
     const std::string region = infoValue("CFBundleDevelopmentRegion");
     push(region.empty() ? "en" : region);
     return result;

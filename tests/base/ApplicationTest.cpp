@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "AppFixture.h"
 #include "TestSupport.h"
 #include "base/MCApplication4.h"
 #include "foundation/XCReporter.h"
@@ -25,73 +26,14 @@ using testsupport::writeFile;
 namespace {
 
 const char* const kDashes = "--  --  --  --  --  --  --  --  --  --  --  --  --  --  --  --  --";
-const char* const kDashesEnd = "--\\/--  --  --  --  --  --  --  --  --  --  --  --  --  --  --  --";
-
-// A fresh world for one application object: a bundle, a user data folder and
-// a temporary-folder root, all in a temporary folder; restored afterwards.
-class ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saveEnv("XDG_DATA_HOME");
-        saveEnv("LANGUAGE");
-        saveEnv("LC_ALL");
-        saveEnv("LC_MESSAGES");
-        saveEnv("LANG");
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-        unsetenv("LANGUAGE");
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", "C", 1);
-        previousRoot = XCTmpFolder::GetRootFolder();
-        XCTmpFolder::SetRootFolder(dir.file("tmp").c_str());
-        mkdir(dir.file("tmp").c_str(), 0700);
-        XCTmpFolder::ForgetFolderPath();
-        makeBundle("com.example.Sample", "6.5", "\"ISOLanguage\" = \"en\";\n");
-    }
-
-    void TearDown() override {
-        platform::Bundle::setMain(nullptr);
-        XCTmpFolder::SetRootFolder(previousRoot.c_str());
-        XCTmpFolder::ForgetFolderPath();
-        for (auto& [name, value] : savedEnv) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-    void saveEnv(const char* name) {
-        const char* v = getenv(name);
-        savedEnv[name] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
-
-    // Writes a bundle; an empty `strings` leaves out the English strings file.
-    void makeBundle(const std::string& identifier, const std::string& version,
-                    const std::string& strings) {
-        const std::string root = dir.file("bundle");
-        mkdir(root.c_str(), 0755);
-        mkdir((root + "/Resources").c_str(), 0755);
-        mkdir((root + "/Resources/en.lproj").c_str(), 0755);
-        writeFile(root + "/Info.plist",
-                  "<plist><dict><key>CFBundleIdentifier</key><string>" + identifier +
-                      "</string><key>CFBundleVersion</key><string>" + version +
-                      "</string></dict></plist>");
-        if (strings.empty()) unlink((root + "/Resources/en.lproj/Localizable.strings").c_str());
-        else writeFile(root + "/Resources/en.lproj/Localizable.strings", strings);
-        platform::Bundle::setMain(std::make_unique<platform::Bundle>(root));
-    }
-
-    std::string supportFolder() const { return dir.file("data/Application Support/Vexlor6"); }
-    std::string logPath() const { return supportFolder() + "/SampleRenderLog.txt"; }
-
-    TempDir dir;
-    std::string previousRoot;
-    std::map<std::string, std::optional<std::string>> savedEnv;
-};
+const char* const kDashesEnd =
+    "--\\/--  --  --  --  --  --  --  --  --  --  --  --  --  --  --  --";
 
 // Replaces the time in banner lines so that whole logs can be compared.
 std::string maskTimes(const std::string& log) {
-    static const std::regex time("(Start|End) time : [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
-                                 "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}");
+    static const std::regex time(
+        "(Start|End) time : [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}");
     return std::regex_replace(log, time, "$1 time : T");
 }
 
@@ -119,10 +61,10 @@ TEST_F(ApplicationTest, StartAndEndBannersFrameTheLog) {
     EXPECT_EQ(XCBaseApplication4::GetBaseApplicationInstance(), nullptr);
     // Nothing is written after the end banner, also once the object is gone.
     Korvel::XCReporter::Printf("after the end");
-    EXPECT_EQ(maskTimes(readFile(logPath())),
-              banner("/\\/\\/\\ ", "\\/\\/\\/ Start time : T") +
-                  banner("/\\/\\/\\ Application was terminated normally",
-                         "\\/\\/\\/ End time : T"));
+    EXPECT_EQ(
+        maskTimes(readFile(logPath())),
+        banner("/\\/\\/\\ ", "\\/\\/\\/ Start time : T") +
+            banner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : T"));
 }
 
 TEST_F(ApplicationTest, SecondRunLogHoldsOnlyItsOwnBanners) {
@@ -177,8 +119,12 @@ TEST_F(ApplicationTest, VersionNumbersTakeUpToFourParts) {
         const char* version;
         unsigned expected[4];
     } cases[] = {
-        {"6.5", {6, 5, 0, 0}},          {"6.5.2.17.9", {6, 5, 2, 17}}, {"", {0, 0, 0, 0}},
-        {"7", {7, 0, 0, 0}},            {"1.x.3", {1, 0, 3, 0}},       {"2..4", {2, 0, 4, 0}},
+        {"6.5", {6, 5, 0, 0}},
+        {"6.5.2.17.9", {6, 5, 2, 17}},
+        {"", {0, 0, 0, 0}},
+        {"7", {7, 0, 0, 0}},
+        {"1.x.3", {1, 0, 3, 0}},
+        {"2..4", {2, 0, 4, 0}},
         {"99999999999.1", {0xFFFFFFFFu, 1, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -186,7 +132,8 @@ TEST_F(ApplicationTest, VersionNumbersTakeUpToFourParts) {
         MCApplication4 app;
         unsigned v[4] = {9, 9, 9, 9};
         app.GetApplicationVersionNumber(v[0], v[1], v[2], v[3]);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], c.expected[i]) << c.version << " part " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(v[i], c.expected[i]) << c.version << " part " << i;
     }
 }
 

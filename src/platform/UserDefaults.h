@@ -1,0 +1,57 @@
+// The per-user defaults store: named values kept as byte data or text in an
+// INI file under the XDG config folder. Every write is flushed at once,
+// atomically (a new file renamed over the old), under a lock file, merging
+// what other processes wrote meanwhile. One object may be used from several
+// threads.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class UserDefaults {
+public:
+    // A store kept in the file at `path`; its folder is created on first write.
+    explicit UserDefaults(const std::string& path);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The application's store, at standardPath(); made on first use.
+    static UserDefaults& standard();
+    // Forgets the application's store, so the next standard() reads the
+    // environment again (tests).
+    static void resetStandard();
+    // $XDG_CONFIG_HOME (or ~/.config) + "/Vexlor/" + the main bundle's
+    // identifier (the executable's name without one) + ".conf"; empty when
+    // there is no config folder.
+    static std::string standardPath();
+
+    const std::string& path() const { return mPath; }
+
+    // Each write stores the value and flushes the store; false when it could
+    // not be written (the value then stays only in this object's memory).
+    bool setData(std::string_view key, std::string_view bytes);
+    bool setString(std::string_view key, std::string_view text);
+    bool removeObject(std::string_view key);
+
+    // The byte data under the key; none when absent or stored as text.
+    std::optional<std::string> dataForKey(std::string_view key) const;
+    // The text under the key; none when absent or stored as byte data.
+    std::optional<std::string> stringForKey(std::string_view key) const;
+
+    // Writes pending changes and reads what other processes wrote; false on failure.
+    bool synchronize();
+
+private:
+    struct Impl;
+    std::string mPath;
+    std::unique_ptr<Impl> mImpl;
+    mutable std::mutex mMutex;
+};
+
+}  // namespace platform
