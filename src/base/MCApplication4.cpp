@@ -11,6 +11,7 @@
 #include "platform/CrashReports.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserFolders.h"
+#include "sysinfo/MCSystemInfo.h"
 
 using Korvel::CChemin;
 using Korvel::XCReporter;
@@ -20,6 +21,7 @@ MCApplication4* MCApplication4::sApplicationInstance = nullptr;
 
 MCApplication4::MCApplication4() {
     sApplicationInstance = this;
+    MCSystemInfo::Init();
 }
 
 MCApplication4::~MCApplication4() {

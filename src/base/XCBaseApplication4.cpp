@@ -9,6 +9,8 @@
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
+#include "sysinfo/XCSystemInfo.h"
+#include "xml/XCTranslationsMgr.h"
 
 using Korvel::CChemin;
 using Korvel::XCReporter;
@@ -65,11 +67,19 @@ bool XCBaseApplication4::AppInitialisation(std::string name) {
     XCTmpFolder::InitDefaultTmpFolderPath(mApplicationName.c_str());
     const std::string now = FormatTime(time(nullptr));
     WriteBanner("/\\/\\/\\ " + GetApplicationVersionString(), "\\/\\/\\/ Start time : " + now);
+    if (XCSystemInfo* info = XCSystemInfo::GetSystemInfoInstance())
+        XCReporter::Message(XIReporter::kMessage, "System Info\n%s",
+                            info->GetSystemInfoStamp().c_str());
+    // The interface language's translations, with English as fallback; a
+    // failure is reported there and does not stop the start.
+    const Korvel::eISO639 language = GetISOLanguage();
+    Korvel::XCTranslationsMgr::Create(GetTranslationFilePath(true), language, true);
     WriteDLLVersionsInLog();
     return true;
 }
 
 void XCBaseApplication4::AppTermination() {
+    Korvel::XCTranslationsMgr::Terminate();
     const std::string now = FormatTime(time(nullptr));
     WriteBanner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : " + now);
 }

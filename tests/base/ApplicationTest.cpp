@@ -61,10 +61,16 @@ TEST_F(ApplicationTest, StartAndEndBannersFrameTheLog) {
     EXPECT_EQ(XCBaseApplication4::GetBaseApplicationInstance(), nullptr);
     // Nothing is written after the end banner, also once the object is gone.
     Korvel::XCReporter::Printf("after the end");
-    EXPECT_EQ(
-        maskTimes(readFile(logPath())),
-        banner("/\\/\\/\\ ", "\\/\\/\\/ Start time : T") +
-            banner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : T"));
+    // Start banner, the machine report as one entry of several lines, end banner.
+    const std::string log = maskTimes(readFile(logPath()));
+    const std::string start = banner("/\\/\\/\\ ", "\\/\\/\\/ Start time : T") +
+                              "Message : System Info\n -  OS detected :               Linux - ";
+    const std::string end =
+        banner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : T");
+    EXPECT_EQ(log.compare(0, start.size(), start), 0) << log;
+    ASSERT_GT(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+    EXPECT_NE(log.find("\n -  Screen "), std::string::npos);
 }
 
 TEST_F(ApplicationTest, SecondRunLogHoldsOnlyItsOwnBanners) {
@@ -105,7 +111,9 @@ TEST_F(ApplicationTest, UnlocalisedBundleYieldsEnglishWithTwoMessages) {
                        "not correct\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(log.find("localizedString", log.find("not correct")), std::string::npos);
+    // Start-up asks the translation path too, which logs its own line.
+    EXPECT_EQ(log.find("GetISOLanguage localizedString", log.find("not correct")),
+              std::string::npos);
 }
 
 TEST_F(ApplicationTest, LanguageComesFromTheBundlesStrings) {

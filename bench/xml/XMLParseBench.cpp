@@ -1,0 +1,269 @@
+// Parses one generated 20 MB document into a tree with our parser, with expat
+// (building the same XCXMLTree in its callbacks) and with pugixml (its own
+// DOM), and prints MB/s for each and the ratios between them.
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <malloc.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "xml/CXMLTreeReader.h"
+#include "xml/XCXMLTree.h"
+
+namespace {
+
+using namespace KorvelXML;
+
+// A catalogue of items: attributes, short and long texts, entities,
+// character references, comments and indentation, about 20 MB in all.
+const std::string& Document() {
+    static const std::string text = [] {
+        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog>\n";
+        out.reserve(21 << 20);
+        for (unsigned i = 0; out.size() < (20u << 20); ++i) {
+            out += "  <item id=\"" + std::to_string(i) + "\" kind=\"k" + std::to_string(i % 7) +
+                   "\" price=\"" + std::to_string(i % 1000) + ".99\">\n";
+            out += "    <title>Item number " + std::to_string(i) + " &amp; friends</title>\n";
+            out +=
+                "    <description>A fairly long description of the item, with some "
+                "words that repeat, caf&#233; and na&#xef;ve text, and the usual &lt;tags&gt; "
+                "written as entities.</description>\n";
+            out += "    <tags><tag>alpha</tag><tag>beta</tag><tag>gamma</tag></tags>\n";
+            if (i % 10 == 0) out += "    <!-- every tenth item has a note -->\n";
+            out += "    <size width=\"" + std::to_string(i % 640) + "\" height=\"" +
+                   std::to_string(i % 480) + "\"/>\n";
+            out += "  </item>\n";
+        }
+        out += "</catalog>\n";
+        return out;
+    }();
+    return text;
+}
+
+class MemoryReadStream : public XIXMLReadStream {
+public:
+    explicit MemoryReadStream(const std::string& text) : mText(text) {}
+    size_t Read(char* buffer, size_t size) override {
+        size_t count = std::min(size, mText.size() - mPosition);
+        memcpy(buffer, mText.data() + mPosition, count);
+        mPosition += count;
+        return count;
+    }
+
+private:
+    const std::string& mText;
+    size_t mPosition = 0;
+};
+
+// Builds the tree our reader builds: whitespace-only text dropped, leading
+// whitespace of a text run dropped, comments and instructions kept.
+struct ExpatBuilder {
+    XCXMLTree* tree;
+    XIXMLElement* current;
+    std::string text;
+
+    void Flush() {
+        size_t start = text.find_first_not_of(" \t\r\n");
+        if (start != std::string::npos) current->AddData(text.c_str() + start);
+        text.clear();
+    }
+    static void Start(void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* b = static_cast<ExpatBuilder*>(data);
+        b->Flush();
+        XCXMLKey key = b->tree->GetKey(name);
+        b->current = b->current->AddElement(key);
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            XCXMLKey attributeKey = b->tree->GetKey(a[0]);
+            b->current->AddAttribute(attributeKey, a[1]);
+        }
+    }
+    static void End(void* data, const XML_Char*) {
+        auto* b = static_cast<ExpatBuilder*>(data);
+        b->Flush();
+        b->current = b->current->AsNode()->GetParent();
+    }
+    static void Text(void* data, const XML_Char* s, int length) {
+        static_cast<ExpatBuilder*>(data)->text.append(s, static_cast<size_t>(length));
+    }
+    static void Comment(void* data, const XML_Char* s) {
+        auto* b = static_cast<ExpatBuilder*>(data);
+        b->Flush();
+        b->current->AddComment(s);
+    }
+    static void Instruction(void* data, const XML_Char* target, const XML_Char* s) {
+        auto* b = static_cast<ExpatBuilder*>(data);
+        b->Flush();
+        b->current->AddPI(target, s);
+    }
+};
+
+// Parsing alone: callbacks that only count.
+class CountingParser : public CXMLParser {
+public:
+    const void* OpenNode(const char*) override {
+        ++count;
+        return this;
+    }
+    void Attribute(const char*, const char*) override { ++count; }
+    void Data(const char*) override { ++count; }
+    void CloseNode(const void*) override { ++count; }
+    long count = 0;
+};
+
+void BM_KorvelParseOnly(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        CountingParser parser;
+        MemoryReadStream in(text);
+        parser.Parse(&in);
+        benchmark::DoNotOptimize(parser.count);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ExpatParseOnly(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        long count = 0;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &count);
+        XML_SetElementHandler(
+            parser, [](void* c, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(c); },
+            [](void* c, const XML_Char*) { ++*static_cast<long*>(c); });
+        XML_SetCharacterDataHandler(
+            parser, [](void* c, const XML_Char*, int) { ++*static_cast<long*>(c); });
+        if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
+            throw std::runtime_error("expat failed");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Korvel(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        CXMLTreeReader reader;
+        MemoryReadStream in(text);
+        std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&in));
+        benchmark::DoNotOptimize(tree.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Expat(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        XCXMLTree tree;
+        ExpatBuilder builder{&tree, tree.GetRoot(), {}};
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &builder);
+        XML_SetElementHandler(parser, ExpatBuilder::Start, ExpatBuilder::End);
+        XML_SetCharacterDataHandler(parser, ExpatBuilder::Text);
+        XML_SetCommentHandler(parser, ExpatBuilder::Comment);
+        XML_SetProcessingInstructionHandler(parser, ExpatBuilder::Instruction);
+        if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
+            throw std::runtime_error("expat failed");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(&tree);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Pugixml(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+        if (!result) throw std::runtime_error("pugixml failed");
+        benchmark::DoNotOptimize(&document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_Korvel)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Expat)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Pugixml)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KorvelParseOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExpatParseOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Prints as usual and keeps each benchmark's median rate for the summary.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end()) continue;
+            // With repetitions, the median is the figure kept.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            std::string name = run.benchmark_name();
+            rates[name.substr(0, name.find('/'))] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The trees free millions of small blocks per iteration; with glibc's fast
+    // bins on, the heap each iteration leaves behind slows the next one by a
+    // varying amount. Off, every library starts each iteration alike.
+    // KORVEL_BENCH_DEFAULT_MALLOC=1 keeps the allocator as it is.
+    const char* keep = getenv("KORVEL_BENCH_DEFAULT_MALLOC");
+    if (keep == nullptr || strcmp(keep, "1") != 0) mallopt(M_MXFAST, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("document: %.1f MB\n", static_cast<double>(Document().size()) / (1 << 20));
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto rate = [&](const char* name) {
+        auto it = reporter.rates.find(name);
+        return it == reporter.rates.end() ? 0.0 : it->second / (1 << 20);
+    };
+    const double korvel = rate("BM_Korvel");
+    const double expat = rate("BM_Expat");
+    const double pugixml = rate("BM_Pugixml");
+    std::printf("\nKorvelXML %.1f MB/s, expat %.1f MB/s, pugixml %.1f MB/s\n", korvel, expat,
+                pugixml);
+    if (expat > 0) std::printf("KorvelXML / expat   = %.2f\n", korvel / expat);
+    if (pugixml > 0) std::printf("KorvelXML / pugixml = %.2f\n", korvel / pugixml);
+    const double korvelParse = rate("BM_KorvelParseOnly");
+    const double expatParse = rate("BM_ExpatParseOnly");
+    std::printf("parsing alone: KorvelXML %.1f MB/s, expat %.1f MB/s", korvelParse, expatParse);
+    if (expatParse > 0) std::printf(", ratio %.2f", korvelParse / expatParse);
+    std::printf("\n");
+    return 0;
+}

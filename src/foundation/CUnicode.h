@@ -1,0 +1,62 @@
+// Conversions between UTF-8 (the system's text everywhere) and UTF-16,
+// UTF-32 and the legacy encodings, plus a validity check and a repair for
+// UTF-8 that comes from outside. All static, no shared state: any thread may
+// use them. Failures raise std::runtime_error.
+#pragma once
+
+#include <string>
+
+namespace Korvel {
+
+// Whether the platform-string conversion releases its argument: 0 releases
+// it, any other value leaves it.
+enum ERelease : int { kReleaseString = 0, kKeepString = 1 };
+
+// UTF-16 text: 16-bit units in the machine's byte order, no byte-order mark.
+using UTF16String = std::basic_string<unsigned short>;
+
+class CUnicode {
+public:
+    // Legacy encodings are named by the original platform's text-encoding
+    // numbers; the common ones (see CUnicode.cpp for the full table):
+    static constexpr unsigned kMacRoman = 0;
+    static constexpr unsigned kISOLatin1 = 0x0201;
+    static constexpr unsigned kISOLatin9 = 0x020F;
+    static constexpr unsigned kDOSLatinUS = 0x0400;
+    static constexpr unsigned kWindowsLatin1 = 0x0500;
+    static constexpr unsigned kWindowsLatin2 = 0x0501;
+    static constexpr unsigned kWindowsCyrillic = 0x0502;
+    static constexpr unsigned kASCII = 0x0600;
+    static constexpr unsigned kShiftJIS = 0x0A01;
+    static constexpr unsigned kUTF8 = 0x08000100;
+
+    // `text` read in `encoding`, as UTF-8. An unknown encoding or a failed
+    // conversion raises "exception (error #n)" with the converter's error.
+    static std::string CodeToUTF8(const char* text, unsigned encoding);
+    // UTF-8 `text` written in `encoding`; raises as CodeToUTF8, also for a
+    // character the encoding cannot hold.
+    static std::string UTF8ToCode(const char* text, unsigned encoding);
+    // The two conversions above with Mac OS Roman (encoding 0).
+    static std::string SystemToUTF8(const char* text);
+    static std::string UTF8ToSystem(const char* text);
+    static std::string UTF8ToShortName(const char* text);
+
+    // Raise "CUnicode::UTF8ToUTF16 - Cannot create string (pointer is NULL)"
+    // (resp. UTF8ToUTF32LE) for text that is not well-formed UTF-8.
+    static UTF16String UTF8ToUTF16(const char* text);
+    static std::wstring UTF8ToUTF32LE(const char* text);
+    // Input ends at its first 0. A lone surrogate (resp. a value that is no
+    // code point) raises "CUnicode::UTF16ToUTF8 - Cannot convert to utf8"
+    // (resp. "CUnicode::UTF32ToUTF8 - Cannot convert to utf8").
+    static std::string UTF16ToUTF8(const unsigned short* text);
+    static std::string UTF32LEToUTF8(const wchar_t* text);
+
+    // True when every lead byte has its continuation bytes (sequences of up
+    // to six bytes; overlong forms and surrogates pass).
+    static bool UTF8Validate(const char* text);
+    // `text` unchanged when valid; otherwise rebuilt with every run of bad
+    // bytes replaced by one "_".
+    static std::string UTF8MakeValid(const char* text);
+};
+
+}  // namespace Korvel

@@ -1,0 +1,28 @@
+// Small string operations: formatting into std::string without a length
+// limit, indenting lines, reading a whole descriptor or stream, and quoting
+// a command-line parameter. All static, no shared state.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace Korvel {
+
+class XCStringUtils {
+public:
+    // The printf-formatted text, whatever its length. Raises
+    // "stringFormat - vsnprintf return an error" on a formatting error.
+    static std::string stringFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    // `indent` before the text and after every newline that is followed by
+    // more text.
+    static std::string stringIndent(const std::string& text, const char* indent);
+    // Append everything readable to `out` (what was read stays appended on
+    // failure); 0 at the end, or the error number.
+    static int readString(int fd, std::string* out);
+    static int readString(FILE* stream, std::string* out);
+    // `text` between double quotes, with the backslash rules under which a
+    // command line is split back into arguments.
+    static std::string quoteParameterString(const char* text);
+};
+
+}  // namespace Korvel

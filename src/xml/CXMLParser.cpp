@@ -1,0 +1,582 @@
+#include "xml/CXMLParser.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/KvThrow.h"
+
+namespace KorvelXML {
+
+using Korvel::KvThrow;
+
+namespace {
+
+// Texts of the errors raised at the end of input inside a construct.
+constexpr const char* kEndInName = "End of Data unexpected in a name";
+constexpr const char* kEndInLiteral = "End of Data unexpected in a literal";
+constexpr const char* kEndInAttribute = "End of Data unexpected in an attribute value";
+constexpr const char* kEndInInstruction = "End of Data unexpected in a processing instruction";
+constexpr const char* kEndInDeclaration = "End of Data unexpected in a declaration";
+constexpr const char* kEndInSkipped = "End of Data unexpected in a skipped element";
+constexpr const char* kTooDeep = "Elements nested deeper than 2048 levels";
+
+struct sEntity {
+    const char* name;
+    char character;
+};
+
+const sEntity sEntitys[] = {
+    {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
+};
+
+inline bool IsWhite(int c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+// Name characters: every byte but TAB, LF, CR, space, ! * + / = > ?.
+struct NameTable {
+    bool name[256];
+    constexpr NameTable() : name() {
+        const char excluded[] = "\t\n\r !*+/=>?";
+        for (int i = 0; i < 256; ++i)
+            name[i] = true;
+        for (const char* p = excluded; *p; ++p)
+            name[static_cast<unsigned char>(*p)] = false;
+    }
+};
+constexpr NameTable kNames;
+
+inline bool IsNameChar(int c) {
+    return c >= 0 && kNames.name[c];
+}
+
+// Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
+void AppendUTF8(TBuffer<char>* out, uint32_t value) {
+    if (value == 0) return;
+    if (value > 0x7FFFFFFFu) KvThrow::Signal("Unicode value too big");
+    char bytes[6];
+    int count;
+    if (value < 0x80) {
+        out->Add(static_cast<char>(value));
+        return;
+    } else if (value < 0x800) {
+        count = 2;
+    } else if (value < 0x10000) {
+        count = 3;
+    } else if (value < 0x200000) {
+        count = 4;
+    } else if (value < 0x4000000) {
+        count = 5;
+    } else {
+        count = 6;
+    }
+    static const unsigned char kLead[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    for (int i = count - 1; i > 0; --i) {
+        bytes[i] = static_cast<char>(0x80 | (value & 0x3F));
+        value >>= 6;
+    }
+    bytes[0] = static_cast<char>(kLead[count] | value);
+    out->Append(bytes, count);
+}
+
+}  // namespace
+
+// ------------------------------------------------------- CXMLBufferedReader
+
+CXMLBufferedReader::CXMLBufferedReader(XIXMLReadStream* stream) : mStream(stream) {
+    if (stream == nullptr) KvThrow::Signal("exception");
+}
+
+int CXMLBufferedReader::ReadBlock() {
+    if (mEndOfSource) {
+        mPosition = mCount = 0;
+        return -1;
+    }
+    size_t got = mStream->Read(mBlock, kBlockSize);
+    if (got > static_cast<size_t>(kBlockSize)) got = kBlockSize;
+    if (got < static_cast<size_t>(kBlockSize)) mEndOfSource = true;
+    mCount = static_cast<int>(got);
+    mPosition = 0;
+    if (mCount == 0) return -1;
+    return static_cast<unsigned char>(mBlock[mPosition++]);
+}
+
+// ---------------------------------------------------------- CXMLCDataStream
+
+CXMLCDataStream::CXMLCDataStream(CXMLBufferedReader* reader)
+    : mReader(reader), mChar(reader->ReadChar()) {}
+
+size_t CXMLCDataStream::Read(char* buffer, size_t size) {
+    size_t delivered = 0;
+    while (delivered < size && !mDone) {
+        if (mChar == ']') {
+            if (mPending == 2) {
+                buffer[delivered++] = ']';
+            } else {
+                ++mPending;
+            }
+            mChar = mReader->ReadChar();
+        } else if (mChar < 0) {
+            mDone = true;
+        } else if (mPending > 0) {
+            if (mChar == '>' && mPending == 2) {
+                mDone = true;
+                mClosed = true;
+            } else {
+                buffer[delivered++] = ']';
+                --mPending;
+            }
+        } else {
+            buffer[delivered++] = static_cast<char>(mChar);
+            mChar = mReader->ReadChar();
+        }
+    }
+    return delivered;
+}
+
+void CXMLCDataStream::FinishReading() {
+    char scratch[256];
+    while (!mDone)
+        Read(scratch, sizeof scratch);
+}
+
+// --------------------------------------------------------------- CXMLParser
+
+void CXMLParser::Comment(const char*) {}
+
+bool CXMLParser::ProcessingInstruction(const char*, const char*) {
+    return true;
+}
+
+void CXMLParser::DocType(const char*, const char*, const char*, const char*) {}
+
+bool CXMLParser::EvalEntity(char*, int) {
+    return false;
+}
+
+void CXMLParser::CData(XIXMLReadStream* section) {
+    mText.Clear();
+    char block[2048];
+    for (;;) {
+        size_t got = section->Read(block, sizeof block);
+        if (got == 0) break;
+        mText.Append(block, static_cast<int>(got));
+    }
+    Data(mText.Terminate());
+}
+
+void CXMLParser::UnRead() {
+    if (mReader != nullptr) mReader->UnRead();
+    mChar = 0;
+}
+
+void CXMLParser::Parse(XIXMLReadStream* stream) {
+    Run(stream, false);
+}
+
+void CXMLParser::FastParse(XIXMLReadStream* stream) {
+    Run(stream, true);
+}
+
+void CXMLParser::Run(XIXMLReadStream* stream, bool fast) {
+    if (mReader != nullptr) KvThrow::Signal("exception");
+    CXMLBufferedReader reader(stream);
+    struct ReleaseReader {
+        CXMLParser* parser;
+        ~ReleaseReader() { parser->mReader = nullptr; }
+    } release{this};
+    mReader = &reader;
+    mDepth = 0;
+    mFast = fast;
+
+    Next();
+    SkipWhite();
+    if (mChar != '<') KvThrow::Signal("XML file must begin with <");
+    for (;;) {
+        Next();
+        if (mChar == '!') {
+            ReadInfo();
+        } else if (mChar == '?') {
+            if (!ReadPI()) return;
+        } else {
+            ReadNode();
+            break;
+        }
+        SkipWhite();
+        if (mChar != '<') KvThrow::Signal("XML root must begin with '<'");
+    }
+    for (;;) {
+        SkipWhite();
+        if (mChar != '<') {
+            if (fast && mChar >= 0)
+                KvThrow::Signal("Only comments and processing instructions accepted here");
+            return;
+        }
+        Next();
+        if (mChar == '!') {
+            Next();
+            if (mChar != '-')
+                KvThrow::Signal("Only comments and processing instructions accepted here");
+            ReadComment();
+        } else if (mChar == '?') {
+            if (!ReadPI()) return;
+        } else {
+            KvThrow::Signal("Only comments and processing instructions accepted here");
+        }
+    }
+}
+
+void CXMLParser::TakeRun(int stop1, int stop2) {
+    int available;
+    const char* run = mReader->Remaining(&available);
+    int length = 0;
+    while (length < available && run[length] != stop1 && run[length] != stop2)
+        ++length;
+    mText.Append(run, length);
+    mReader->Skip(length);
+    Next();
+}
+
+void CXMLParser::SkipWhite() {
+    while (IsWhite(mChar))
+        Next();
+}
+
+void CXMLParser::ReadToken() {
+    if (!IsNameChar(mChar)) KvThrow::Signal(mChar < 0 ? kEndInName : "Must be a name here");
+    mToken.Clear();
+    for (;;) {
+        mToken.Add(static_cast<char>(mChar));
+        // Take the rest of the run straight from the reader's block.
+        int available;
+        const char* run = mReader->Remaining(&available);
+        int length = 0;
+        while (length < available && IsNameChar(static_cast<unsigned char>(run[length])))
+            ++length;
+        mToken.Append(run, length);
+        mReader->Skip(length);
+        Next();
+        if (!IsNameChar(mChar)) break;
+    }
+    if (mChar < 0) KvThrow::Signal(kEndInName);
+    mToken.Terminate();
+}
+
+// After "<!": a CDATA section, a comment or the document type.
+void CXMLParser::ReadInfo() {
+    Next();
+    if (mChar == '[') {
+        ReadCData();
+        return;
+    }
+    if (mChar == '-') {
+        ReadComment();
+        return;
+    }
+    ReadToken();
+    if (!(mToken == "DOCTYPE")) KvThrow::Signal("Only !DOCTYPE is recognized.");
+    SkipWhite();
+    ReadToken();
+    mName.Clear();
+    mName.Append(mToken.Data(), mToken.Length());
+    mName.Terminate();
+    SkipWhite();
+    bool hasPublic = false;
+    bool hasSystem = false;
+    if (mChar != '[') {
+        ReadToken();
+        if (mToken == "PUBLIC") {
+            ReadLiteral(&mPublic);
+            ReadLiteral(&mSystem);
+            hasPublic = hasSystem = true;
+        } else if (mToken == "SYSTEM") {
+            ReadLiteral(&mSystem);
+            hasSystem = true;
+        } else {
+            KvThrow::Signal("Only PUBLIC and SYSTEM can be specified here");
+        }
+    }
+    SkipWhite();
+    mText.Clear();
+    if (mChar == '[') {
+        for (Next(); mChar != ']'; Next()) {
+            if (mChar < 0) KvThrow::Signal(kEndInDeclaration);
+            mText.Add(static_cast<char>(mChar));
+        }
+        Next();
+        SkipWhite();
+    }
+    if (mChar != '>') KvThrow::Signal("Declaration must end with '>'.");
+    DocType(mName.Data(), hasPublic ? mPublic.Data() : nullptr,
+            hasSystem ? mSystem.Data() : nullptr, mText.Terminate());
+    Next();
+    SkipWhite();
+}
+
+void CXMLParser::ReadLiteral(TBuffer<char>* out) {
+    SkipWhite();
+    if (mChar != '"' && mChar != '\'') KvThrow::Signal("Literal must start with ' or \".");
+    const int quote = mChar;
+    out->Clear();
+    for (Next(); mChar != quote; Next()) {
+        if (mChar < 0) KvThrow::Signal(kEndInLiteral);
+        out->Add(static_cast<char>(mChar));
+    }
+    out->Terminate();
+    Next();
+    SkipWhite();
+}
+
+// After "<?". Returns the callback's answer: false ends the parse.
+bool CXMLParser::ReadPI() {
+    Next();
+    ReadToken();
+    SkipWhite();
+    mText.Clear();
+    for (;;) {
+        if (mChar < 0) KvThrow::Signal(kEndInInstruction);
+        if (mChar == '?') {
+            Next();
+            if (mChar == '>') break;
+            mText.Add('?');
+            continue;
+        }
+        mText.Add(static_cast<char>(mChar));
+        Next();
+    }
+    bool goOn = ProcessingInstruction(mToken.Terminate(), mText.Terminate());
+    Next();
+    SkipWhite();
+    return goOn;
+}
+
+// After "<!-".
+void CXMLParser::ReadComment() {
+    Next();
+    if (mChar != '-') KvThrow::Signal("Comment must begin with '<!--'");
+    mText.Clear();
+    for (;;) {
+        Next();
+        if (mChar < 0) KvThrow::Signal("Missing comment closing '-->'");
+        const int length = mText.Length();
+        if (mChar == '>' && length >= 2 && mText.Data()[length - 1] == '-' &&
+            mText.Data()[length - 2] == '-') {
+            mText.Truncate(length - 2);
+            break;
+        }
+        mText.Add(static_cast<char>(mChar));
+    }
+    Comment(mText.Terminate());
+    Next();
+    SkipWhite();
+}
+
+// After "<![" or "<[".
+void CXMLParser::ReadCData() {
+    for (const char* expected = "CDATA["; *expected; ++expected) {
+        Next();
+        if (mChar != static_cast<unsigned char>(*expected)) KvThrow::Signal("Must be CDATA here");
+    }
+    CXMLCDataStream section(mReader);
+    CData(&section);
+    section.FinishReading();
+    if (!section.IsClosed()) KvThrow::Signal("Error while reading <[CDATA[...]]>");
+    Next();
+    SkipWhite();
+}
+
+// Entered with the first character of the element's name current.
+void CXMLParser::ReadNode() {
+    if (mDepth >= kMaxDepth) KvThrow::Signal(kTooDeep);
+    ++mDepth;
+    ReadToken();
+    const void* token = OpenNode(mToken.Data());
+    if (mFast && token == nullptr) {
+        FastReadNode();
+        --mDepth;
+        return;
+    }
+    bool empty = false;
+    ReadStartTagEnd(true, &empty);
+    if (empty) {
+        CloseNode(token);
+        Next();
+        SkipWhite();
+        --mDepth;
+        return;
+    }
+    Next();
+    SkipWhite();
+    for (;;) {
+        SkipWhite();
+        if (mChar != '<') {
+            ReadData();
+            continue;
+        }
+        Next();
+        if (mChar == '!') {
+            ReadInfo();
+        } else if (mChar == '[') {
+            ReadCData();
+        } else if (mChar == '/') {
+            break;
+        } else {
+            ReadNode();
+        }
+    }
+    // End tag: its name is read but not compared with the start tag's.
+    Next();
+    ReadToken();
+    SkipWhite();
+    if (mChar != '>') KvThrow::Signal("exception");
+    CloseNode(token);
+    Next();
+    SkipWhite();
+    --mDepth;
+}
+
+// Reads the attributes of a start tag up to "/>" or ">". With `empty` set,
+// the current character is the '>' of "/>"; otherwise it is the '>'.
+void CXMLParser::ReadStartTagEnd(bool report, bool* empty) {
+    for (;;) {
+        SkipWhite();
+        if (mChar == '/') {
+            Next();
+            if (mChar != '>') KvThrow::Signal("Bad empty node closing.");
+            *empty = true;
+            return;
+        }
+        if (mChar == '>') {
+            *empty = false;
+            return;
+        }
+        ReadAttribute(report);
+    }
+}
+
+void CXMLParser::ReadAttribute(bool report) {
+    ReadToken();
+    SkipWhite();
+    if (mChar != '=') KvThrow::Signal("Attribute name must be followed by '='.");
+    Next();
+    SkipWhite();
+    if (mChar != '"' && mChar != '\'')
+        KvThrow::Signal("Attribute value must begin with ''' or '\"'.");
+    const int quote = mChar;
+    mText.Clear();
+    Next();
+    while (mChar != quote) {
+        if (mChar < 0) KvThrow::Signal(kEndInAttribute);
+        if (mChar == '&') {
+            ReadEntity();
+            continue;
+        }
+        mText.Add(static_cast<char>(mChar));
+        TakeRun(quote, '&');
+    }
+    if (report) Attribute(mToken.Terminate(), mText.Terminate());
+    Next();
+    SkipWhite();
+}
+
+// Entered on the first character of a text run; ends on '<'.
+void CXMLParser::ReadData() {
+    mText.Clear();
+    for (;;) {
+        if (mChar == '<') break;
+        if (mChar < 0) KvThrow::Signal("exception");
+        if (mChar == '&') {
+            ReadEntity();
+            continue;
+        }
+        mText.Add(static_cast<char>(mChar));
+        TakeRun('<', '&');
+    }
+    Data(mText.Terminate());
+}
+
+// Entered on '&'; appends the replacement to the text buffer and leaves the
+// character after ';' current.
+void CXMLParser::ReadEntity() {
+    char name[256];
+    int length = 0;
+    for (;;) {
+        Next();
+        if (mChar < 0) KvThrow::Signal("End of Data unexpected");
+        if (mChar == ';') break;
+        if (length == 255) KvThrow::Signal("Entity too big");
+        name[length++] = static_cast<char>(mChar);
+    }
+    name[length] = '\0';
+    Next();
+
+    if (name[0] == '#') {
+        uint32_t value = 0;
+        if (name[1] == 'x') {
+            for (const char* p = name + 2; *p; ++p) {
+                uint32_t digit;
+                if (*p >= '0' && *p <= '9') {
+                    digit = static_cast<uint32_t>(*p - '0');
+                } else if (*p >= 'a' && *p <= 'f') {
+                    digit = static_cast<uint32_t>(*p - 'a' + 10);
+                } else {
+                    KvThrow::Signal("Bad unicode value");
+                }
+                value = value * 16 + digit;
+            }
+        } else {
+            for (const char* p = name + 1; *p; ++p) {
+                if (*p < '0' || *p > '9') KvThrow::Signal("Bad unicode value");
+                value = value * 10 + static_cast<uint32_t>(*p - '0');
+            }
+        }
+        AppendUTF8(&mText, value);
+        return;
+    }
+    for (const sEntity& entity : sEntitys) {
+        if (strcmp(name, entity.name) == 0) {
+            mText.Add(entity.character);
+            return;
+        }
+    }
+    if (!EvalEntity(name, static_cast<int>(sizeof name))) KvThrow::Signal("Unrecognized entity");
+    name[sizeof name - 1] = '\0';
+    mText.Append(name, static_cast<int>(strlen(name)));
+}
+
+// Skips an element whose token is null: attributes are read and dropped; the
+// content is scanned for "/" followed by the element's own name.
+void CXMLParser::FastReadNode() {
+    mName.Clear();
+    mName.Append(mToken.Data(), mToken.Length());
+    mName.Terminate();
+    bool empty = false;
+    ReadStartTagEnd(false, &empty);
+    Next();
+    if (empty) {
+        SkipWhite();
+        return;
+    }
+    for (;;) {
+        if (mChar < 0) KvThrow::Signal(kEndInSkipped);
+        if (mChar != '/') {
+            Next();
+            continue;
+        }
+        Next();
+        if (mChar == '/' || mChar == '>') {
+            Next();
+            continue;
+        }
+        if (mChar < 0) KvThrow::Signal(kEndInSkipped);
+        ReadToken();
+        if (mToken.Length() == mName.Length() &&
+            memcmp(mToken.Data(), mName.Data(), static_cast<size_t>(mName.Length())) == 0) {
+            Next();
+            SkipWhite();
+            return;
+        }
+    }
+}
+
+}  // namespace KorvelXML

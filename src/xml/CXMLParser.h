@@ -1,0 +1,153 @@
+// Event parser of the XML library: reads a byte stream and reports what it
+// finds through virtual callbacks, in document order. It accepts a prolog of
+// processing instructions, comments and one document type, one root element,
+// elements with attributes, text, comments and CDATA sections, the five
+// predefined entities and numeric character references. Bytes pass through
+// unchanged. Every error raises std::runtime_error and ends the parse.
+// One parse at a time per parser; use a parser from one thread at a time.
+#pragma once
+
+#include <cstddef>
+
+#include "xml/TBuffer.h"
+#include "xml/XIXMLStream.h"
+
+namespace KorvelXML {
+
+// Reads a stream in blocks of 1024 bytes and hands them out one at a time.
+class CXMLBufferedReader {
+public:
+    static constexpr int kBlockSize = 1024;
+
+    // A null stream raises "exception". The stream is not owned.
+    explicit CXMLBufferedReader(XIXMLReadStream* stream);
+    CXMLBufferedReader(const CXMLBufferedReader&) = delete;
+    CXMLBufferedReader& operator=(const CXMLBufferedReader&) = delete;
+
+    // The next byte (0-255), or -1 at the end of the source.
+    int ReadChar() {
+        if (mPosition < mCount) return static_cast<unsigned char>(mBlock[mPosition++]);
+        return ReadBlock();
+    }
+    // The last byte delivered from the current block, or -1.
+    int Current() const {
+        return mPosition > 0 && mPosition <= mCount
+                   ? static_cast<unsigned char>(mBlock[mPosition - 1])
+                   : -1;
+    }
+    // Steps back one byte within the current block.
+    void UnRead() {
+        if (mPosition > 0) --mPosition;
+    }
+
+    // The bytes of the current block not yet delivered (for bulk scanning).
+    const char* Remaining(int* count) const {
+        *count = mCount - mPosition;
+        return mBlock + mPosition;
+    }
+    // Marks `count` bytes of Remaining() as delivered.
+    void Skip(int count) { mPosition += count; }
+
+private:
+    int ReadBlock();
+
+    int mPosition = 0;
+    int mCount = 0;
+    bool mEndOfSource = false;
+    XIXMLReadStream* mStream;
+    char mBlock[kBlockSize];
+};
+
+// The content of one CDATA section, read from the parser's reader up to
+// "]]>". Delivers 0 bytes once the section is done.
+class CXMLCDataStream : public XIXMLReadStream {
+public:
+    // Starts with the first byte after "<![CDATA[".
+    explicit CXMLCDataStream(CXMLBufferedReader* reader);
+    size_t Read(char* buffer, size_t size) override;
+    // Reads and drops whatever is left of the section.
+    void FinishReading();
+    // Whether the section ended with "]]>" (not with the end of input).
+    bool IsClosed() const { return mClosed; }
+    bool IsDone() const { return mDone; }
+
+private:
+    CXMLBufferedReader* mReader;
+    int mChar;
+    int mPending = 0;
+    bool mDone = false;
+    bool mClosed = false;
+};
+
+class CXMLParser {
+public:
+    // Deepest element nesting accepted; deeper documents are refused.
+    static constexpr int kMaxDepth = 2048;
+
+    CXMLParser() = default;
+    virtual ~CXMLParser() = default;
+    CXMLParser(const CXMLParser&) = delete;
+    CXMLParser& operator=(const CXMLParser&) = delete;
+
+    // Callbacks. Strings are NUL-terminated and valid only during the call.
+    virtual void Comment(const char* text);
+    // Returning false ends the parse at once, as a success.
+    virtual bool ProcessingInstruction(const char* target, const char* data);
+    // `publicId` and `systemId` may be null; `local` is empty without "[...]".
+    virtual void DocType(const char* name, const char* publicId, const char* systemId,
+                         const char* local);
+    // The token is handed back to CloseNode; FastParse skips an element
+    // whose token is null.
+    virtual const void* OpenNode(const char* name) = 0;
+    virtual void Attribute(const char* name, const char* value) = 0;
+    virtual void Data(const char* text) = 0;
+    // Default: reads the whole section and passes it to Data.
+    virtual void CData(XIXMLReadStream* section);
+    virtual void CloseNode(const void* token) = 0;
+    // May rewrite `name` (a buffer of `size` bytes) in place with the
+    // replacement text of an unknown entity and return true.
+    virtual bool EvalEntity(char* name, int size);
+
+    // Parses one document. Text after the root element is ignored.
+    void Parse(XIXMLReadStream* stream);
+    // As Parse, but elements whose token is null are skipped without
+    // callbacks, and only whitespace, comments and instructions may follow
+    // the root element.
+    void FastParse(XIXMLReadStream* stream);
+
+    // Steps the reader back one byte and sets the current character to 0.
+    void UnRead();
+
+private:
+    void Run(XIXMLReadStream* stream, bool fast);
+    int Next() { return mChar = mReader->ReadChar(); }
+    void SkipWhite();
+    // Appends the bytes of the current block up to `stop1` or `stop2` to the
+    // text buffer, then reads the next character.
+    void TakeRun(int stop1, int stop2);
+    void ReadToken();
+    void ReadInfo();
+    bool ReadPI();
+    void ReadComment();
+    void ReadCData();
+    void ReadLiteral(TBuffer<char>* out);
+    void ReadNode();
+    void ReadStartTagEnd(bool report, bool* empty);
+    void ReadAttribute(bool report);
+    void ReadData();
+    void ReadEntity();
+    void FastReadNode();
+
+    TBuffer<char> mToken;
+    TBuffer<char> mText;
+    int mChar = -1;
+    CXMLBufferedReader* mReader = nullptr;
+    // Private to one parse: nesting depth, mode, and the saved names.
+    int mDepth = 0;
+    bool mFast = false;
+    TBuffer<char> mName;
+    TBuffer<char> mPublic;
+    TBuffer<char> mSystem;
+};
+
+}  // namespace KorvelXML

@@ -1,0 +1,47 @@
+// Builds an XCXMLTree from a byte stream with the parser's callbacks. The
+// returned tree belongs to the caller; on any error the partial tree is
+// destroyed and the exception passes on. One tree at a time per reader.
+#pragma once
+
+#include "xml/CXMLParser.h"
+#include "xml/XCXMLTree.h"
+
+namespace KorvelXML {
+
+// Consumes a CDATA section on behalf of an element (for example into a
+// character-data provider). Returning false fails the parse.
+class IXMLCDataReader {
+public:
+    virtual bool ReadCData(XIXMLElement* element, XIXMLReadStream* section) = 0;
+    virtual ~IXMLCDataReader() = default;
+};
+
+class CXMLTreeReader : public CXMLParser {
+public:
+    // `cdataReader` (not owned, may be null) handles CDATA sections; without
+    // one they become text data.
+    explicit CXMLTreeReader(IXMLCDataReader* cdataReader = nullptr);
+    ~CXMLTreeReader() override;
+
+    // Parses a whole document into a new tree owned by the caller.
+    [[nodiscard]] XCXMLTree* ReadTree(XIXMLReadStream* stream);
+
+    void Comment(const char* text) override;
+    bool ProcessingInstruction(const char* target, const char* data) override;
+    void DocType(const char* name, const char* publicId, const char* systemId,
+                 const char* local) override;
+    const void* OpenNode(const char* name) override;
+    void Attribute(const char* name, const char* value) override;
+    void Data(const char* text) override;
+    void CData(XIXMLReadStream* section) override;
+    void CloseNode(const void* token) override;
+
+private:
+    XIXMLElement* Current() const;
+
+    XCXMLTree* mTree = nullptr;
+    XIXMLElement* mCurrent = nullptr;
+    IXMLCDataReader* mCDataReader;
+};
+
+}  // namespace KorvelXML

@@ -1,0 +1,31 @@
+// A document: owns one root (an element with an empty name that also owns the
+// document's name table). Not thread-safe; separate documents are independent.
+#pragma once
+
+#include "xml/XCXMLKey.h"
+#include "xml/XIXMLNode.h"
+
+namespace KorvelXML {
+
+class XCXMLRoot;
+
+class XCXMLTree {
+public:
+    XCXMLTree();
+    // Destroys the root and everything in it; failures are reported.
+    virtual ~XCXMLTree();
+    XCXMLTree(const XCXMLTree&) = delete;
+    XCXMLTree& operator=(const XCXMLTree&) = delete;
+
+    // The document node; owned by the tree.
+    XIXMLElement* GetRoot() const;
+    // Interns `text` in the document's table; copy the result into a key at once.
+    const XCXMLKey& GetKey(const char* text) const;
+    // Writes the whole document; the output ends with one line feed.
+    void Write(XIXMLWriteStream* stream) const;
+
+private:
+    XCXMLRoot* mRoot;
+};
+
+}  // namespace KorvelXML

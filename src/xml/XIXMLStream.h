@@ -1,0 +1,26 @@
+// Byte sources and sinks of the XML library. The library reads documents from
+// an XIXMLReadStream and writes them to an XIXMLWriteStream; callers supply the
+// implementations (CSimpleXMLReadStream reads a standard file handle).
+#pragma once
+
+#include <cstddef>
+
+namespace KorvelXML {
+
+class XIXMLReadStream {
+public:
+    virtual ~XIXMLReadStream() = default;
+    // Copies up to `size` bytes into `buffer` and returns how many were
+    // delivered; fewer than asked means the source is exhausted.
+    virtual size_t Read(char* buffer, size_t size) = 0;
+};
+
+class XIXMLWriteStream {
+public:
+    // Accepts up to `size` bytes and returns how many were taken; the writer
+    // treats a short count as a failure.
+    virtual size_t Write(const void* data, size_t size) = 0;
+    virtual ~XIXMLWriteStream() = default;
+};
+
+}  // namespace KorvelXML
