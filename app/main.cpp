@@ -6,6 +6,8 @@
 
 #include "MCUtilityAppDelegate.h"
 #include "platform/Bundle.h"
+#include "platform/controlset/BGThemeManager.h"
+#include "ui/KorvelThemes.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+
+    // The control set finds the background theme by its key from the first window on.
+    platform::BGThemeManager::keyedManager().setTheme(std::make_shared<ColorThemeForBackground>(),
+                                                      ColorThemeForBackground::kThemeKey);
 
     std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
     if (!delegate) {

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
+
+#include "xml/CXMLParser.h"
 
 namespace platform {
 
@@ -31,69 +36,65 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return result;
 }
 
-void appendUtf8(std::string& out, unsigned long code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+// A read stream over text held in memory.
+class TextReadStream : public KorvelXML::XIXMLReadStream {
+public:
+    explicit TextReadStream(std::string_view text) : mText(text) {}
+    size_t Read(char* buffer, size_t size) override {
+        const size_t n = std::min(size, mText.size() - mPosition);
+        std::memcpy(buffer, mText.data() + mPosition, n);
+        mPosition += n;
+        return n;
     }
-}
 
-// Decodes the five named entities and numeric character references; anything
-// else is kept as written.
-std::string decodeEntities(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
+private:
+    std::string_view mText;
+    size_t mPosition = 0;
+};
+
+// Reads the top dictionary of a property list as the parser reports it:
+// <key> elements name the value element that follows them.
+class PlistReader : public KorvelXML::CXMLParser {
+public:
+    std::map<std::string, std::string> values;
+
+    const void* OpenNode(const char* name) override {
+        mOpen.emplace_back(name);
+        mText.clear();
+        if (mOpen.back() == "dict" || mOpen.back() == "array") {
+            if (Depth() == 1) mHaveKey = false;  // nested values are not kept
+            ++mContainers;
         }
-        const size_t end = text.find(';', i);
-        if (end == std::string_view::npos || end - i > 10) {
-            out += '&';
-            continue;
-        }
-        const std::string_view name = text.substr(i + 1, end - i - 1);
-        if (name == "amp")
-            out += '&';
-        else if (name == "lt")
-            out += '<';
-        else if (name == "gt")
-            out += '>';
-        else if (name == "quot")
-            out += '"';
-        else if (name == "apos")
-            out += '\'';
-        else if (name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x' || name[1] == 'X';
-            const std::string digits(name.substr(hex ? 2 : 1));
-            char* stop = nullptr;
-            const unsigned long code = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-            if (digits.empty() || *stop != '\0') {
-                out += '&';
-                continue;
-            }
-            appendUtf8(out, code);
-        } else {
-            out += '&';
-            continue;
-        }
-        i = end;
+        return this;
     }
-    return out;
-}
+    void Attribute(const char*, const char*) override {}
+    void Data(const char* text) override { mText += text; }
+    void CloseNode(const void*) override {
+        const std::string name = mOpen.back();
+        mOpen.pop_back();
+        if (name == "dict" || name == "array") {
+            --mContainers;
+            return;
+        }
+        if (Depth() != 1) return;
+        if (name == "key") {
+            mKey = mText;
+            mHaveKey = true;
+        } else if (mHaveKey) {
+            values.emplace(mKey, name == "true" || name == "false" ? name : mText);
+            mHaveKey = false;
+        }
+    }
+
+private:
+    // How many dictionaries and arrays enclose the current element.
+    int Depth() const { return mContainers; }
+
+    std::vector<std::string> mOpen;
+    std::string mText, mKey;
+    bool mHaveKey = false;
+    int mContainers = 0;
+};
 
 std::unique_ptr<Bundle>& mainSlot() {
     static std::unique_ptr<Bundle> slot;
@@ -115,58 +116,14 @@ std::string executablePath() {
 }  // namespace
 
 std::map<std::string, std::string> parseInfoPlist(std::string_view xml) {
-    std::map<std::string, std::string> result;
-    int depth = 0;  // nesting of dict and array elements
-    std::string pendingKey;
-    bool havePendingKey = false;
-    size_t pos = 0;
-    while (pos < xml.size()) {
-        const size_t open = xml.find('<', pos);
-        if (open == std::string_view::npos) break;
-        const size_t close = xml.find('>', open);
-        if (close == std::string_view::npos) break;
-        std::string_view tag = xml.substr(open + 1, close - open - 1);
-        pos = close + 1;
-        if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
-        const bool closing = tag[0] == '/';
-        const bool selfClosing = tag.back() == '/';
-        if (closing) tag.remove_prefix(1);
-        if (selfClosing) tag.remove_suffix(1);
-        const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n"));
-        if (name == "dict" || name == "array") {
-            if (selfClosing) {
-                if (depth == 1 && havePendingKey) result[pendingKey] = "";
-                havePendingKey = false;
-            } else if (closing) {
-                if (depth > 0) --depth;
-            } else {
-                if (depth == 1) havePendingKey = false;  // nested values are not kept
-                ++depth;
-            }
-            continue;
-        }
-        if (closing || depth != 1) continue;
-        if (selfClosing) {
-            if (havePendingKey && (name == "true" || name == "false" || name == "string"))
-                result[pendingKey] = name == "string" ? "" : std::string(name);
-            havePendingKey = false;
-            continue;
-        }
-        // An element with text content: <key>, <string>, <integer>, <real>, <date>.
-        const std::string endTag = "</" + std::string(name) + ">";
-        const size_t end = xml.find(endTag, pos);
-        if (end == std::string_view::npos) break;
-        std::string text = decodeEntities(xml.substr(pos, end - pos));
-        pos = end + endTag.size();
-        if (name == "key") {
-            pendingKey = std::move(text);
-            havePendingKey = true;
-        } else if (havePendingKey) {
-            result.emplace(pendingKey, std::move(text));
-            havePendingKey = false;
-        }
+    PlistReader reader;
+    TextReadStream stream(xml);
+    try {
+        reader.Parse(&stream);
+    } catch (const std::exception&) {
+        // A damaged file keeps what was read before the damage.
     }
-    return result;
+    return std::move(reader.values);
 }
 
 std::map<std::string, std::string> parseStringsFile(std::string_view text) {

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "foundation/XCReporter.h"
 #include "foundation/XCStringUtils.h"
 #include "platform/Bundle.h"
+#include "platform/ui/Screen.h"
 
 using Korvel::XCReporter;
 
@@ -26,16 +26,6 @@ namespace {
 
 // Commands that could block (a stale network mount for df) are cut off.
 const char* const kTimeout = "timeout 5 ";
-
-std::mutex& screenMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<bool(MCSystemInfo::ScreenInfo&)>& screenQuery() {
-    static std::function<bool(MCSystemInfo::ScreenInfo&)> query;
-    return query;
-}
 
 // The first line of a small system file, without its line end; empty when absent.
 std::string readFirstLine(const std::string& path) {
@@ -129,11 +119,6 @@ std::string pciName(const std::string& vendor, const std::string& device) {
 XCSystemInfo* MCSystemInfo::Init() {
     if (!GetSystemInfoInstance()) new MCSystemInfo();  // registers itself; lives for the process
     return GetSystemInfoInstance();
-}
-
-void MCSystemInfo::SetScreenQuery(std::function<bool(ScreenInfo&)> query) {
-    std::lock_guard<std::mutex> lock(screenMutex());
-    screenQuery() = std::move(query);
 }
 
 unsigned MCSystemInfo::Plateform_GetOperatingSystem(std::string* text) {
@@ -248,17 +233,16 @@ XCSystemInfo::sVideoInfo MCSystemInfo::Plateform_GetVideoInfo(sVideoInfo* info, 
         info->driverVersion = adapters.front().driverVersion;
         info->vramMB = adapters.front().vramMB;
     }
-    ScreenInfo screen;
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> lock(screenMutex());
-        if (screenQuery()) known = screenQuery()(screen);
-    }
-    if (known && screen.width > 0 && screen.height > 0) {
-        info->screenWidth = screen.width;
-        info->screenHeight = screen.height;
-        info->colorDepth = screen.depth;
-        info->resolutionText = std::to_string(screen.width) + " x " + std::to_string(screen.height);
+    // The first screen, as the display server describes it to the toolkit.
+    const std::vector<platform::Screen*> screens = platform::Screen::screens();
+    const platform::Screen* screen = screens.empty() ? nullptr : screens.front();
+    if (screen && screen->frame().size.width > 0 && screen->frame().size.height > 0) {
+        const double scale = screen->backingScaleFactor() > 0 ? screen->backingScaleFactor() : 1.0;
+        info->screenWidth = static_cast<int>(screen->frame().size.width * scale + 0.5);
+        info->screenHeight = static_cast<int>(screen->frame().size.height * scale + 0.5);
+        info->colorDepth = screen->depth();
+        info->resolutionText =
+            std::to_string(info->screenWidth) + " x " + std::to_string(info->screenHeight);
     } else {
         info->resolutionText = "resolution unknown (no display)\n";
     }

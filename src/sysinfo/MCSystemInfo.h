@@ -4,24 +4,12 @@
 // is missing leaves the prepared values. Commands are bounded in time.
 #pragma once
 
-#include <functional>
-
 #include "sysinfo/XCSystemInfo.h"
 
 class MCSystemInfo : public XCSystemInfo {
 public:
     // The instance, made when none exists.
     static XCSystemInfo* Init();
-
-    // What the display server says of the first screen.
-    struct ScreenInfo {
-        int width = 0;
-        int height = 0;
-        int depth = 0;
-    };
-    // Installs who answers for the screen (the platform's user-interface
-    // layer, once it has a display); none leaves the screen unknown.
-    static void SetScreenQuery(std::function<bool(ScreenInfo&)> query);
 
 protected:
     unsigned Plateform_GetOperatingSystem(std::string* text) override;

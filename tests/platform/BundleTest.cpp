@@ -175,11 +175,13 @@ TEST(InfoPlist, ToleratesBrokenInput) {
         "<dict><key>a",
         "<dict><key>a</key><string>unterminated",
         "</dict></dict><key>k</key>",
-        "<dict><key>a</key><string>&#x110000;&#xFFFFFFFFF;&#;&</string></dict>"};
+        "<dict><key>good</key><string>kept</string><key>a</key><string>&#;&</string></dict>"};
     for (const char* input : inputs)
         EXPECT_NO_THROW(platform::parseInfoPlist(input)) << input;
-    // An out-of-range reference is dropped; one too long to be a reference stays as written.
-    EXPECT_EQ(platform::parseInfoPlist(inputs[5]).at("a"), "&#xFFFFFFFFF;&#;&");
+    // What was read before the damage is kept; the damaged value is not.
+    const auto values = platform::parseInfoPlist(inputs[5]);
+    EXPECT_EQ(values.count("a"), 0u);
+    EXPECT_EQ(values.at("good"), "kept");
 }
 
 TEST(UserFolders, LibraryFolderFollowsXdgRules) {

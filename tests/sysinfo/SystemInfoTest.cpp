@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XCReporter.h"
+#include "platform/ui/Screen.h"
 #include "sysinfo/MCSystemInfo.h"
 
 using Korvel::XCReporter;
@@ -226,4 +227,18 @@ TEST(LinuxSystemInfo, RealReportOnThisMachineIsPlausible) {
     EXPECT_FALSE(address.empty());
     EXPECT_FALSE(language.empty());
     delete info;
+}
+
+TEST(LinuxSystemInfo, ScreenComesFromTheDisplayInPixels) {
+    std::vector<std::unique_ptr<platform::Screen>> screens;
+    screens.push_back(std::make_unique<platform::Screen>(platform::Rect(0, 0, 1280, 800),
+                                                         platform::Rect(0, 0, 1280, 775), 2.0, 24));
+    platform::Screen::setScreens(std::move(screens));
+    ControlledLinuxInfo info;
+    const std::string report = info.GetSystemInfoStamp();
+    platform::Screen::setScreens({});
+    EXPECT_NE(report.find(" -  Screen resolution (X*Y) :   2560 x 1600\n"
+                          " -  Screen color depth :        24\n"),
+              std::string::npos)
+        << report;
 }

@@ -1,0 +1,44 @@
+// The platform's string object: immutable, reference-counted UTF-8 text that
+// platform calls hand around, and its bridge to std::string. Counting is
+// atomic; a string may be shared between threads.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "foundation/CUnicode.h"
+
+namespace platform {
+
+class String {
+public:
+    // A new string with one reference, owned by the caller (release it).
+    static const String* create(std::string_view utf8);
+
+    const String* retain() const;
+    // Frees the string when the last reference goes.
+    void release() const;
+    int retainCount() const { return mReferences.load(); }
+
+    // The UTF-8 text; valid while the string lives.
+    const char* utf8() const { return mText.c_str(); }
+    const std::string& text() const { return mText; }
+
+private:
+    explicit String(std::string_view utf8) : mText(utf8) {}
+    std::string mText;
+    mutable std::atomic<int> mReferences{1};
+};
+
+using StringRef = const String*;
+
+}  // namespace platform
+
+namespace Korvel {
+
+// The UTF-8 text of a platform string; "NULL" for none. The string is
+// released when `release` is kReleaseString.
+std::string CFStringToSTDString(platform::StringRef string, ERelease release);
+
+}  // namespace Korvel

@@ -1,0 +1,106 @@
+// The application object: the event loop, the delegate, the active and
+// hidden states, the windows with the key, main and modal ones, and the
+// Window menu. One per process, made on first use and kept until the process
+// ends. Observable key: "modalWindow". Notifications (sender: the
+// application) are posted to the default centre. Main thread only; the
+// toolkit is made once, before the loop, on the main thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ApplicationDelegate.h"
+#include "platform/ui/Object.h"
+
+namespace platform {
+
+class Window;
+
+class Application : public Object {
+public:
+    static constexpr const char* kWillHideNotification = "ApplicationWillHide";
+    static constexpr const char* kDidHideNotification = "ApplicationDidHide";
+    static constexpr const char* kWillUnhideNotification = "ApplicationWillUnhide";
+    static constexpr const char* kDidUnhideNotification = "ApplicationDidUnhide";
+    static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActive";
+    static constexpr const char* kDidResignActiveNotification = "ApplicationDidResignActive";
+    static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminate";
+
+    struct WindowsMenuItem {
+        Window* window;
+        std::string title;
+        bool isFilename;
+    };
+
+    static Application& shared();
+
+    // Makes the toolkit application (Qt Widgets) when there is none yet. The
+    // arguments must live as long as the process. Qt reads its platform from
+    // QT_QPA_PLATFORM ("offscreen" for tests without a display).
+    static void initializeToolkit(int& argc, char** argv);
+    static bool hasToolkit();
+
+    ApplicationDelegate* delegate() const { return mDelegate; }
+    // Not owned.
+    void setDelegate(ApplicationDelegate* delegate) { mDelegate = delegate; }
+
+    // Runs the event loop until terminate() ends it; returns at once without
+    // a toolkit or once terminating.
+    int run();
+    bool isRunning() const { return mRunning; }
+    // Asks the delegate; when it agrees, posts kWillTerminateNotification,
+    // tells the delegate and ends the loop.
+    void terminate(Object* sender);
+    bool isTerminating() const { return mTerminating; }
+
+    bool isActive() const { return mActive; }
+    // The delegate hears will-become-active before, did-resign-active after.
+    void activate();
+    void deactivate();
+
+    bool isHidden() const { return mHidden; }
+    // Orders out the visible windows and remembers them; unhide shows them again.
+    void hide(Object* sender);
+    void unhide(Object* sender);
+
+    const std::vector<Window*>& windows() const { return mWindows; }
+    Window* keyWindow() const { return mKeyWindow; }
+    Window* mainWindow() const { return mMainWindow; }
+    Window* modalWindow() const { return mModalWindow; }
+    // A modal session makes `window` the modal window until it ends; sessions
+    // nest.
+    void beginModalSession(Window* window);
+    void endModalSession(Window* window);
+
+    const std::vector<WindowsMenuItem>& windowsMenuItems() const { return mWindowsMenu; }
+    // Adds the window under `title`, or renames it when already listed.
+    void addWindowsItem(Window* window, std::string_view title, bool isFilename);
+    // Renames a listed window; nothing for an unlisted one.
+    void changeWindowsItem(Window* window, std::string_view title, bool isFilename);
+    void removeWindowsItem(Window* window);
+
+private:
+    friend class Window;
+    Application() = default;
+    void windowCreated(Window* window);
+    void windowDestroyed(Window* window);
+    void windowOrderedOut(Window* window);
+    void setKeyWindow(Window* window);
+    void setMainWindow(Window* window);
+
+    ApplicationDelegate* mDelegate = nullptr;
+    bool mRunning = false;
+    bool mTerminating = false;
+    bool mActive = false;
+    bool mHidden = false;
+    std::vector<Window*> mWindows;
+    std::vector<Window*> mHiddenWindows;
+    std::vector<Window*> mModalStack;
+    Window* mKeyWindow = nullptr;
+    Window* mMainWindow = nullptr;
+    Window* mModalWindow = nullptr;
+    std::vector<WindowsMenuItem> mWindowsMenu;
+};
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/ui/BezierPath.h"
+
+namespace platform {
+
+TextField::TextField(const Rect& frame)
+    : Control(frame), mCell(std::make_unique<TextFieldCell>()) {}
+
+std::shared_ptr<TextField> TextField::labelWithString(std::string_view text) {
+    auto label = std::make_shared<TextField>();
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setStringValue(text);
+    return label;
+}
+
+void TextField::setCell(std::unique_ptr<TextFieldCell> cell) {
+    if (!cell) return;
+    mCell = std::move(cell);
+    setNeedsDisplay(true);
+}
+
+void TextField::setTextColor(const Color& color) {
+    mCell->setTextColor(color);
+    setNeedsDisplay(true);
+}
+
+void TextField::setBackgroundColor(const Color& color) {
+    mCell->setBackgroundColor(color);
+    setNeedsDisplay(true);
+}
+
+void TextField::setDrawsBackground(bool draws) {
+    mCell->setDrawsBackground(draws);
+    setNeedsDisplay(true);
+}
+
+void TextField::setBezeled(bool bezeled) {
+    mCell->setBezeled(bezeled);
+    setNeedsDisplay(true);
+}
+
+bool TextField::acceptsFirstResponder() const {
+    return !mRefusesFirstResponder && isEnabled() && (mCell->isEditable() || mCell->isSelectable());
+}
+
+void TextField::drawRect(const Rect&) {
+    GraphicsContext* ctx = GraphicsContext::current();
+    if (!ctx) return;
+    const Rect b = bounds();
+    if (mCell->drawsBackground()) {
+        ctx->setFillColor(mCell->backgroundColor());
+        ctx->fillRect(b);
+    }
+    if (mCell->isBezeled()) {
+        BezierPath frame = BezierPath::withRect(b.insetBy(0.5, 0.5));
+        ctx->setStrokeColor(Color::gray());
+        ctx->strokePath(frame);
+    }
+    // A disabled field shows its text dimmed.
+    Color text = mCell->textColor();
+    if (!isEnabled()) text = text.withAlpha(text.alphaComponent() * 0.5);
+    ctx->drawText(stringValue(), b.insetBy(2, 1), font(), text, alignment());
+}
+
+}  // namespace platform

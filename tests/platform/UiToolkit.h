@@ -1,0 +1,19 @@
+// Starts the toolkit once per test program, on Qt's offscreen platform, so
+// that windows and drawing work without a display.
+#pragma once
+
+#include <stdlib.h>
+
+#include "platform/ui/Application.h"
+
+inline void ensureOffscreenToolkit() {
+    static const bool started = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "test_platform";
+        static char* argv[] = {name, nullptr};
+        platform::Application::initializeToolkit(argc, argv);
+        return platform::Application::hasToolkit();
+    }();
+    (void)started;
+}
