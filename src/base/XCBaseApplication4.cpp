@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/XCPreferences4.h"
+#include "db/XIMediasDatabase.h"
 #include "foundation/CChemin.h"
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
@@ -80,6 +81,10 @@ bool XCBaseApplication4::AppInitialisation(std::string name) {
 
 void XCBaseApplication4::AppTermination() {
     Korvel::XCTranslationsMgr::Terminate();
+    if (mMediasDatabase) {
+        mMediasDatabase->Destroy();
+        mMediasDatabase = nullptr;
+    }
     const std::string now = FormatTime(time(nullptr));
     WriteBanner("/\\/\\/\\ Application was terminated normally", "\\/\\/\\/ End time : " + now);
 }
@@ -211,4 +216,34 @@ void XCBaseApplication4::CollectDiagnosticReports() {
             found.back().CopierVers(collection.Ajoute(found.back().DonneNom()), nullptr);
         }
     }
+}
+
+bool XCBaseApplication4::InitMediaDataBase() {
+    const std::string folder = GetMediaFolder();
+    if (folder.empty()) {
+        XCReporter::Message(XIReporter::kMessage,
+                            "XCBaseApplication4::InitMediaDataBase : Media Folder is empty.");
+        return false;
+    }
+    const CChemin mediaFolder(folder);
+    const std::string path = mediaFolder.Ajoute("VxlMediaDB.db").str();
+    try {
+        mMediasDatabase = Korvel::XIMediasDatabase::Create(mediaFolder.DonneURL().c_str());
+    } catch (const std::exception& e) {
+        XCReporter::Error("XCBaseApplication4::InitMediaDataBase : %s", e.what());
+        return false;
+    }
+    if (!mMediasDatabase->OpenDB(path.c_str())) {
+        XCReporter::Message(XIReporter::kMessage,
+                            "XCBaseApplication4::InitMediaDataBase : Error in OpenDB call for %s.",
+                            path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool XCBaseApplication4::ReInitMediaDataBase() {
+    if (!mMediasDatabase) return InitMediaDataBase();
+    if (!mMediasDatabase->CloseDB()) return false;
+    return mMediasDatabase->OpenDB(mMediasDatabase->GetDatabasePath().c_str());
 }

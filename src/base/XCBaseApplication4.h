@@ -11,13 +11,13 @@
 
 namespace Korvel {
 class XCFileReporter;
+class XIMediasDatabase;
 class XStPushReporter;
 }  // namespace Korvel
 namespace QRX {
 class qrx_image_RGBAn8;
 }
 class XCCollectorDatabase;
-class XIMediasDatabase;
 class XIRenderingProductFactory;
 
 // Kinds of user alert; the buttons and style of each are the delegate's.
@@ -116,7 +116,12 @@ public:
     // Null before construction and after destruction.
     static XCBaseApplication4* GetBaseApplicationInstance();
     const std::string& GetApplicationName() const { return mApplicationName; }
-    XIMediasDatabase* GetMediasDBV5() const { return mMediasDatabase; }
+    Korvel::XIMediasDatabase* GetMediasDBV5() const { return mMediasDatabase; }
+    // Opens the media library "VxlMediaDB.db" in the media folder; false (with
+    // a Message line) when there is no media folder or it cannot be opened.
+    bool InitMediaDataBase();
+    // Closes and opens the library again (or opens it the first time).
+    bool ReInitMediaDataBase();
     XCCollectorDatabase* GetCollectorDatabase() const { return mCollectorDatabase; }
     // GetApplicationUserFolder() joined with "MediaConverterConfig.txt"; empty without it.
     std::string GetMediaConverterConfigFilePath();
@@ -140,7 +145,7 @@ private:
     void WriteBanner(const std::string& line3, const std::string& line4);
 
     XCCollectorDatabase* mCollectorDatabase;
-    XIMediasDatabase* mMediasDatabase;
+    Korvel::XIMediasDatabase* mMediasDatabase;
     std::unique_ptr<Korvel::XCFileReporter> mFileReporter;
     std::unique_ptr<Korvel::XStPushReporter> mReporterScope;
     std::string mApplicationName;

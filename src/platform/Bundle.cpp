@@ -245,7 +245,11 @@ std::vector<std::string> Bundle::candidateRoots(const std::string& executable) {
     if (slash == std::string::npos) return {};
     const std::string folder = executable.substr(0, slash);
     const std::string name = executable.substr(slash + 1);
-    return {joinPath(folder, name + ".bundle"), joinPath(folder, "../share/" + name)};
+    // Installed: <prefix>/bin/<exe> finds <prefix>/share/<exe>.
+    const size_t parentSlash = folder.rfind('/');
+    const std::string prefix =
+        parentSlash == std::string::npos ? "." : folder.substr(0, parentSlash);
+    return {joinPath(folder, name + ".bundle"), joinPath(prefix, "share/" + name)};
 }
 
 const Bundle& Bundle::main() {

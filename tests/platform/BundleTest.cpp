@@ -148,7 +148,7 @@ TEST(Bundle, MissingBundleHasNothing) {
 
 TEST(Bundle, CandidateRootsAreNextToTheExecutableThenShared) {
     EXPECT_EQ(Bundle::candidateRoots("/opt/v/bin/tool"),
-              (std::vector<std::string>{"/opt/v/bin/tool.bundle", "/opt/v/bin/../share/tool"}));
+              (std::vector<std::string>{"/opt/v/bin/tool.bundle", "/opt/v/share/tool"}));
     EXPECT_TRUE(Bundle::candidateRoots("tool").empty());
 }
 

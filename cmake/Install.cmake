@@ -1,0 +1,69 @@
+# Installation: the libraries with their headers under include/vexlor/<layer>/,
+# a CMake package (find_package(Vexlor CONFIG) → Vexlor::korvel_<layer>), a
+# pkg-config file, the utility with its bundle, desktop entry and icon.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(KORVEL_INSTALLED_LIBRARIES)
+set(KORVEL_PKGCONFIG_LIBS)
+foreach(layer IN LISTS KORVEL_LAYERS)
+    if(TARGET korvel_${layer})
+        list(APPEND KORVEL_INSTALLED_LIBRARIES korvel_${layer})
+        # Static libraries link highest layer first.
+        list(PREPEND KORVEL_PKGCONFIG_LIBS -lkorvel_${layer})
+        install(DIRECTORY src/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlor/${layer}
+                FILES_MATCHING PATTERN "*.h")
+    endif()
+endforeach()
+
+target_include_directories(korvel_foundation PUBLIC
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vexlor>)
+
+install(TARGETS ${KORVEL_INSTALLED_LIBRARIES} EXPORT VexlorTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT VexlorTargets NAMESPACE Vexlor::
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+
+# What the libraries need from the system, found again by the package's users.
+set(KORVEL_CONFIG_DEPENDENCIES "find_dependency(Threads)\n")
+set(KORVEL_PKGCONFIG_REQUIRES "")
+if(TARGET korvel_db)
+    string(APPEND KORVEL_CONFIG_DEPENDENCIES "find_dependency(SQLite3)\n")
+    list(APPEND KORVEL_PKGCONFIG_REQUIRES sqlite3)
+endif()
+if(TARGET korvel_platform)
+    string(APPEND KORVEL_CONFIG_DEPENDENCIES "find_dependency(Qt6 COMPONENTS Core Gui Widgets)\n")
+    list(APPEND KORVEL_PKGCONFIG_REQUIRES Qt6Core Qt6Gui Qt6Widgets)
+endif()
+foreach(extra IN LISTS KORVEL_EXTRA_CONFIG_DEPENDENCIES)
+    string(APPEND KORVEL_CONFIG_DEPENDENCIES "${extra}\n")
+endforeach()
+list(APPEND KORVEL_PKGCONFIG_REQUIRES ${KORVEL_EXTRA_PKGCONFIG_REQUIRES})
+
+configure_package_config_file(cmake/VexlorConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+
+list(JOIN KORVEL_PKGCONFIG_LIBS " " KORVEL_PKGCONFIG_LIBS)
+list(JOIN KORVEL_PKGCONFIG_REQUIRES ", " KORVEL_PKGCONFIG_REQUIRES)
+configure_file(cmake/vexlor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The utility: the bundle look-up finds <prefix>/share/<exe>/ from <prefix>/bin/<exe>.
+install(TARGETS vexlor-utility RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY app/bundle/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility)
+install(FILES packaging/com.vexlor.VexlorUtility.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/com.vexlor.VexlorUtility.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+if(TARGET vexlor-image)
+    install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES packaging/vexlor-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

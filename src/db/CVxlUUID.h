@@ -1,0 +1,35 @@
+// A 16-byte identifier, written as 32 upper-case hexadecimal digits (byte 0
+// first, high nibble first). New identifiers are random version-4 UUIDs from
+// the system's random source. A plain value.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace Korvel {
+
+class CVxlUUID {
+public:
+    // All bytes zero.
+    CVxlUUID() = default;
+    explicit CVxlUUID(const std::array<unsigned char, 16>& bytes) : mBytes(bytes) {}
+    // Reads the first 32 characters as hexadecimal digits of either case; any
+    // other character (a shorter text included) raises std::runtime_error
+    // "CVxlUUID::Hex2Int: Invalid hex value".
+    explicit CVxlUUID(const char* text);
+
+    // Replaces the bytes with a fresh random UUID; raises std::runtime_error
+    // "Can't create UUID" when the system gives no random bytes.
+    void NewUUID();
+
+    // The 32-digit upper-case text.
+    std::string ToString() const;
+    const std::array<unsigned char, 16>& GetBytes() const { return mBytes; }
+
+    bool operator==(const CVxlUUID& other) const = default;
+
+private:
+    std::array<unsigned char, 16> mBytes{};
+};
+
+}  // namespace Korvel

@@ -1,0 +1,327 @@
+#include "db/XCMediasDatabase.h"
+
+#include <cstring>
+
+#include "db/XCSQLCreateTableRequest.h"
+#include "db/XCSQLDeleteRequest.h"
+#include "db/XCSQLInsertRequest.h"
+#include "db/XCSQLSelectRequest.h"
+#include "db/XCSQLiteResult.h"
+#include "foundation/CChemin.h"
+#include "foundation/XCReporter.h"
+
+namespace Korvel {
+
+namespace {
+
+const char kPlaceholder[] = "%MEDIAS_PATH%";
+constexpr size_t kPlaceholderLength = sizeof kPlaceholder - 1;
+
+const char kExecQueryException[] = "XCMediasDatabase ExecQuery() Exception : %d %s\n";
+
+std::string Text(const char* text) {
+    return text ? text : "";
+}
+
+void ReportException(const char* format, const XCSQLiteException& e) {
+    XCReporter::Message(XIReporter::kError, format, e.GetCode(), e.GetMessage().c_str());
+}
+
+XCSQLCreateTableRequest CreateStatement(const std::string& table) {
+    using Item = XCSQLCreateTableItem;
+    XCSQLCreateTableRequest request(table);
+    if (table == "Medias") {
+        request.AddItem("UUID", Item::kText, Item::kPrimaryKey);
+        request.AddItem("Path", Item::kText, 0);
+        request.AddItem("FileName", Item::kText, 0);
+    } else if (table == "ConvertedMedias") {
+        request.AddItem("OldPath", Item::kText, Item::kPrimaryKey);
+        request.AddItem("NewPath", Item::kText, 0);
+    } else {
+        request.AddItem("UUID", Item::kText, Item::kPrimaryKey);
+        request.AddItem("ParentUUID", Item::kText, 0);
+        request.AddItem("Path", Item::kText, 0);
+    }
+    return request;
+}
+
+}  // namespace
+
+XCMediasDatabase::XCMediasDatabase(const char* mediaFolderURL)
+    : mMediaFolderURL(Text(mediaFolderURL)) {
+    const CChemin folder(CChemin::kURL, mediaFolderURL);
+    std::string resolved;
+    if (CChemin::ResolveSymbolicLink(folder.str(), &resolved)) {
+        mMediaFolderPath = resolved;
+        mMediaFolderURL = CChemin(resolved).DonneURL();
+    } else {
+        mMediaFolderPath = folder.str();
+    }
+}
+
+bool XCMediasDatabase::Destroy() {
+    const bool closed = CloseDB();
+    {
+        std::lock_guard<std::mutex> guard(mSinglotonLock);
+        if (mSingloton == this) mSingloton = nullptr;
+    }
+    delete this;
+    return closed;
+}
+
+bool XCMediasDatabase::OpenDB(const char* databasePath) {
+    mDatabasePath = Text(databasePath);
+    // The folder that holds the file must exist; SQLite creates only the file.
+    const size_t slash = mDatabasePath.rfind('/');
+    std::string folder = ".";
+    if (slash == 0)
+        folder = "/";
+    else if (slash != std::string::npos)
+        folder = mDatabasePath.substr(0, slash);
+    if (mDatabasePath.empty() || !CChemin(folder).RepertoireExiste()) return false;
+
+    if (Open(mDatabasePath) != 0) {
+        XCReporter::Message(XIReporter::kError, "XCMediasDatabase::OpenDB: could not open (%s)\n",
+                            mDatabasePath.c_str());
+        return false;
+    }
+    return CheckTables();
+}
+
+bool XCMediasDatabase::CheckTables() {
+    bool ready = true;
+    for (const char* table : {"Medias", "ConvertedMedias", "Favorites"}) {
+        if (TableExists(table)) continue;
+        XCSQLCreateTableRequest request = CreateStatement(table);
+        XCSQLiteResult result;
+        if (!Run(request, &result)) ready = false;
+    }
+    if (ready) mTablesReady = true;
+    return ready;
+}
+
+bool XCMediasDatabase::TableExists(const char* name) {
+    XCSQLiteResult result;
+    try {
+        GetTableNames(&result);
+    } catch (const XCSQLiteException& e) {
+        ReportException(
+            "XCMediasDatabase::TableExists: GetTableNames ExecQuery() Exception : %d %s\n", e);
+        return false;
+    }
+    static const std::string kNone;
+    for (unsigned i = 0; i < result.GetRowCount(); ++i) {
+        if (result.GetRow(i)->GetString("name", kNone) == name) return true;
+    }
+    return false;
+}
+
+bool XCMediasDatabase::CloseDB() {
+    try {
+        return Close() != -1;
+    } catch (const XCSQLiteException& e) {
+        ReportException(
+            "XCMediasDatabase::CloseDB(): Exception from XCSQLiteDatabase::Close: %d %s\n", e);
+        return false;
+    }
+}
+
+bool XCMediasDatabase::Run(XISQLRequest& request, XISQLResult* result) {
+    try {
+        ExecQuery(&request, result, true);
+        return true;
+    } catch (const XCSQLiteException& e) {
+        ReportException(kExecQueryException, e);
+        return false;
+    }
+}
+
+bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) {
+    CChemin media(Text(path));
+    media.ResolveSymbolicLink();
+    std::string stored = media.DonneURL();
+    // Only a media inside the media folder can be stored relative to it; any
+    // other path would lose its beginning to the placeholder.
+    const size_t length = mMediaFolderURL.size();
+    const bool inside = stored.size() > length && stored.compare(0, length, mMediaFolderURL) == 0 &&
+                        (mMediaFolderURL.back() == '/' || stored[length] == '/');
+    if (!inside) {
+        XCReporter::Message(XIReporter::kError,
+                            "XCMediasDatabase::AddMedia: path outside the media folder (%s)\n",
+                            stored.c_str());
+        return false;
+    }
+    stored.replace(0, length, kPlaceholder);
+
+    XCSQLInsertRequest request("Medias");
+    request.AddItem("UUID", uuid.ToString());
+    request.AddItem("Path", stored);
+    request.AddItem("FileName", Text(fileName));
+    XCSQLiteResult result;
+    return Run(request, &result);
+}
+
+bool XCMediasDatabase::RemoveMedia(const CVxlUUID& uuid) {
+    XCSQLDeleteRequest request("Medias");
+    request.AddSearchParameter("UUID", uuid.ToString());
+    XCSQLiteResult result;
+    return Run(request, &result);
+}
+
+std::string XCMediasDatabase::ExpandedMediaPath(std::string stored) const {
+    return stored.replace(0, kPlaceholderLength, mMediaFolderURL);
+}
+
+bool XCMediasDatabase::SearchMediaByUUID(const CVxlUUID& uuid, sMediaRecord& record) {
+    if (!mTablesReady) return false;
+    XCSQLSelectRequest request("Medias");
+    request.AddSearchParameter("UUID", uuid.ToString());
+    XCSQLiteResult result;
+    if (!Run(request, &result)) return false;
+    static const std::string kNone;
+    for (unsigned i = 0; i < result.GetRowCount(); ++i) {
+        const XISQLResultRow* row = result.GetRow(i);
+        record.uuid = uuid;
+        record.path = ExpandedMediaPath(row->GetString("Path", kNone));
+        record.fileName = row->GetString("FileName", kNone);
+    }
+    return result.GetRowCount() > 0;
+}
+
+bool XCMediasDatabase::SearchMediaByName(const char* fileName, sMediaRecord& record) {
+    if (!mTablesReady) return false;
+    XCSQLSelectRequest request("Medias");
+    request.AddSearchParameter("FileName", Text(fileName));
+    XCSQLiteResult result;
+    if (!Run(request, &result)) return false;
+    static const std::string kNone;
+    for (unsigned i = 0; i < result.GetRowCount(); ++i) {
+        const XISQLResultRow* row = result.GetRow(i);
+        record.uuid = CVxlUUID(row->GetString("UUID", kNone).c_str());
+        record.path = ExpandedMediaPath(row->GetString("Path", kNone));
+        record.fileName = Text(fileName);
+    }
+    return result.GetRowCount() > 0;
+}
+
+bool XCMediasDatabase::AddConvertedMedia(const char* oldPath, const char* newPath) {
+    XCSQLInsertRequest request("ConvertedMedias");
+    request.AddItem("OldPath", Text(oldPath));
+    request.AddItem("NewPath", Text(newPath));
+    XCSQLiteResult result;
+    return Run(request, &result);
+}
+
+bool XCMediasDatabase::RemoveConvertedMedia(const char* oldPath) {
+    XCSQLDeleteRequest request("ConvertedMedias");
+    request.AddSearchParameter("OldPath", Text(oldPath));
+    XCSQLiteResult result;
+    return Run(request, &result);
+}
+
+std::string XCMediasDatabase::GetConvertedPath(const char* oldPath) {
+    XCSQLSelectRequest request("ConvertedMedias");
+    request.AddSearchParameter("OldPath", Text(oldPath));
+    XCSQLiteResult result;
+    try {
+        ExecQuery(&request, &result, true);
+    } catch (const XCSQLiteException&) {
+        return "";
+    }
+    static const std::string kNone;
+    const unsigned count = result.GetRowCount();
+    return count > 0 ? result.GetRow(count - 1)->GetString("NewPath", kNone) : "";
+}
+
+std::string XCMediasDatabase::StoredFavoritePath(const std::string& path) const {
+    std::string stored = path;
+    std::string resolved;
+    if (CChemin::ResolveSymbolicLink(path, &resolved)) stored = resolved;
+    if (mMediaFolderPath.empty()) return kPlaceholder + stored;
+    if (stored.size() >= mMediaFolderPath.size()) {
+        const size_t found = stored.find(mMediaFolderPath);
+        if (found != std::string::npos)
+            stored.replace(found, mMediaFolderPath.size(), kPlaceholder);
+    }
+    return stored;
+}
+
+std::string XCMediasDatabase::ExpandedFavoritePath(std::string stored) const {
+    if (stored.size() > kPlaceholderLength - 1) {
+        const size_t found = stored.find(kPlaceholder);
+        if (found != std::string::npos) stored.replace(found, kPlaceholderLength, mMediaFolderPath);
+    }
+    return stored;
+}
+
+bool XCMediasDatabase::AddFavorite(const char* path, const CVxlUUID& parent) {
+    if (GetFavorite(nullptr, nullptr, path, &parent)) return false;
+    const std::string stored = StoredFavoritePath(Text(path));
+    CVxlUUID uuid;
+    uuid.NewUUID();
+    XCSQLInsertRequest request("Favorites");
+    request.AddItem("UUID", uuid.ToString());
+    request.AddItem("ParentUUID", parent.ToString());
+    request.AddItem("Path", stored);
+    XCSQLiteResult result;
+    return Run(request, &result);
+}
+
+bool XCMediasDatabase::GetFavorite(std::vector<sFavRecord>* records, const CVxlUUID* uuid,
+                                   const char* path, bool substitute, const CVxlUUID* parent) {
+    if (!mTablesReady) return false;
+    XCSQLSelectRequest request("Favorites");
+    if (path) request.AddSearchParameter("Path", substitute ? StoredFavoritePath(path) : path);
+    if (uuid) request.AddSearchParameter("UUID", uuid->ToString());
+    if (parent) request.AddSearchParameter("ParentUUID", parent->ToString());
+    XCSQLiteResult result;
+    if (!Run(request, &result)) return false;
+    if (records) {
+        static const std::string kNone;
+        for (unsigned i = 0; i < result.GetRowCount(); ++i) {
+            const XISQLResultRow* row = result.GetRow(i);
+            sFavRecord record;
+            record.uuid = CVxlUUID(row->GetString("UUID", kNone).c_str());
+            record.parentUUID = CVxlUUID(row->GetString("ParentUUID", kNone).c_str());
+            record.path = ExpandedFavoritePath(row->GetString("Path", kNone));
+            records->push_back(std::move(record));
+        }
+    }
+    return result.GetRowCount() > 0;
+}
+
+bool XCMediasDatabase::GetFavorite(std::vector<sFavRecord>* records, const CVxlUUID* uuid,
+                                   const char* path, const CVxlUUID* parent) {
+    bool found = false;
+    if (path && (mMediaFolderPath.empty() || strstr(path, mMediaFolderPath.c_str())))
+        found = GetFavorite(records, uuid, path, false, parent);
+    if (GetFavorite(records, uuid, path, true, parent)) found = true;
+    return found;
+}
+
+bool XCMediasDatabase::RemoveFavorite(const CVxlUUID& uuid) {
+    // Depth first, children in the order found. An explicit stack keeps a deep
+    // (or looping) tree read from the file from exhausting the call stack; an
+    // entry is deleted before its children are looked up, so a loop ends.
+    std::vector<CVxlUUID> pending{uuid};
+    bool first = true;
+    while (!pending.empty()) {
+        const CVxlUUID current = pending.back();
+        pending.pop_back();
+        XCSQLDeleteRequest request("Favorites");
+        request.AddSearchParameter("UUID", current.ToString());
+        XCSQLiteResult result;
+        if (!Run(request, &result)) {
+            if (first) return false;
+            continue;
+        }
+        first = false;
+        std::vector<sFavRecord> children;
+        GetFavorite(&children, nullptr, nullptr, &current);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(child->uuid);
+    }
+    return true;
+}
+
+}  // namespace Korvel

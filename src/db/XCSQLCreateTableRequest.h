@@ -1,0 +1,28 @@
+// Builds "CREATE TABLE name (column TYPE ATTRIBUTES , ...);". A plain value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/XCSQLCreateTableItem.h"
+#include "db/XISQLRequest.h"
+
+namespace Korvel {
+
+class XCSQLCreateTableRequest : public XISQLRequest {
+public:
+    explicit XCSQLCreateTableRequest(std::string tableName = "")
+        : mTableName(std::move(tableName)) {}
+
+    void AddItem(const std::string& name, XCSQLCreateTableItem::ESQLColumnType type,
+                 int attributes);
+    // Empty without a table name or without a column.
+    std::string GetRequest() const override;
+    void SetTableName(const std::string& name) override { mTableName = name; }
+
+private:
+    std::string mTableName;
+    std::vector<XCSQLCreateTableItem> mItems;
+};
+
+}  // namespace Korvel

@@ -1,0 +1,29 @@
+// Builds "DELETE FROM name  WHERE ... " (no semicolon). Without a condition
+// the statement deletes every row. A plain value that owns its clause.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/XCSQLSearchClause.h"
+#include "db/XISQLRequest.h"
+
+namespace Korvel {
+
+class XCSQLDeleteRequest : public XISQLRequest {
+public:
+    explicit XCSQLDeleteRequest(std::string tableName = "") : mTableName(std::move(tableName)) {}
+
+    void AddSearchParameter(const std::string& name, int value);
+    void AddSearchParameter(const std::string& name, const std::string& value);
+
+    // Empty without a table name.
+    std::string GetRequest() const override;
+    void SetTableName(const std::string& name) override { mTableName = name; }
+
+private:
+    std::string mTableName;
+    std::unique_ptr<XCSQLSearchClause> mSearch;
+};
+
+}  // namespace Korvel

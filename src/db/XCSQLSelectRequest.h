@@ -1,0 +1,45 @@
+// Builds "SELECT * FROM name  WHERE ... ORDER BY ...;" or a row count. Offset
+// and limit are recorded but not written into the text. A plain value that
+// owns its clauses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/XCSQLOrderByClause.h"
+#include "db/XCSQLSearchClause.h"
+#include "db/XISQLRequest.h"
+
+namespace Korvel {
+
+class XCSQLSelectRequest : public XISQLRequest {
+public:
+    explicit XCSQLSelectRequest(std::string tableName = "") : mTableName(std::move(tableName)) {}
+
+    void AddColumnToSelect(const std::string& name) { mColumns.push_back(name); }
+    void AddSearchParameter(const std::string& name, int value);
+    void AddSearchParameter(const std::string& name, const std::string& value);
+    void AddOrderParameter(const std::string& name, bool ascending);
+    void SetOffset(int offset) { mOffset = offset; }
+    void SetLimit(int limit) { mLimit = limit; }
+    int GetOffset() const { return mOffset; }
+    int GetLimit() const { return mLimit; }
+    // Selects COUNT(*) instead of columns.
+    void SetCount(bool count) { mCount = count; }
+
+    // Empty without a table name.
+    std::string GetRequest() const override;
+    void SetTableName(const std::string& name) override { mTableName = name; }
+
+private:
+    std::string mTableName;
+    bool mCount = false;
+    std::vector<std::string> mColumns;
+    int mOffset = -1;
+    int mLimit = -1;
+    std::unique_ptr<XCSQLSearchClause> mSearch;
+    std::unique_ptr<XCSQLOrderByClause> mOrder;
+};
+
+}  // namespace Korvel

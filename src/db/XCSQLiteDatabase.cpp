@@ -1,0 +1,184 @@
+#include "db/XCSQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace Korvel {
+
+namespace {
+
+// How long SQLite waits and retries while another connection holds a lock.
+constexpr int kBusyTimeoutMs = 10000;
+
+// Releases the statement lock when a statement ends, also by an exception.
+class LockScope {
+public:
+    explicit LockScope(std::mutex& lock) : mLock(lock) { mLock.lock(); }
+    ~LockScope() { mLock.unlock(); }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+private:
+    std::mutex& mLock;
+};
+
+}  // namespace
+
+XCSQLiteDatabase::XCSQLiteDatabase() = default;
+
+XCSQLiteDatabase::~XCSQLiteDatabase() {
+    if (mOpened) {
+        try {
+            Close();
+        } catch (const XCSQLiteException&) {
+            // The vacuum failed; the connection is closed below all the same.
+        }
+    }
+    if (mConnection) sqlite3_close_v2(mConnection);
+}
+
+int XCSQLiteDatabase::Open(const std::string& path) {
+    LockScope scope(mLock);
+    if (mOpened) return 0;
+    sqlite3* connection = nullptr;
+    if (sqlite3_open(path.c_str(), &connection) != SQLITE_OK) {
+        // SQLite hands out a connection even when it fails; it must be closed.
+        if (connection) sqlite3_close(connection);
+        return -1;
+    }
+    mConnection = connection;
+    mOpened = true;
+    return 0;
+}
+
+int XCSQLiteDatabase::Close() {
+    if (!IsOpened()) return 0;
+    ExecQuery(std::string("VACUUM"), nullptr, false);
+    LockScope scope(mLock);
+    if (!mOpened) return 0;
+    if (sqlite3_close(mConnection) != SQLITE_OK) return -1;
+    mConnection = nullptr;
+    mOpened = false;
+    return 0;
+}
+
+bool XCSQLiteDatabase::IsOpened() const {
+    return mOpened;
+}
+
+int XCSQLiteDatabase::ExecQuery(XISQLRequest* request, XISQLResult* result, bool transaction) {
+    if (!request) throw XCSQLiteException("ERROR : Null request", -1);
+    return ExecQuery(request->GetRequest(), result, transaction);
+}
+
+int XCSQLiteDatabase::ExecQuery(const std::string& sql, XISQLResult* result, bool transaction) {
+    LockScope scope(mLock);
+    if (!mOpened) throw XCSQLiteException("ERROR : Database is not opened", -1);
+    if (sql.empty()) throw XCSQLiteException("ERROR : Empty request", -1);
+    if (sqlite3_busy_timeout(mConnection, kBusyTimeoutMs) != SQLITE_OK)
+        throw XCSQLiteException("ERROR : Database is busy, timeout!", -1);
+
+    const bool begun = transaction && Exec("BEGIN EXCLUSIVE TRANSACTION") == SQLITE_OK;
+
+    sqlite3_stmt* statement = nullptr;
+    try {
+        if (sqlite3_prepare_v2(mConnection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            statement) {
+            const int columnCount = sqlite3_column_count(statement);
+            int step = sqlite3_step(statement);
+            // Without a result object only the first step runs.
+            while (result && step == SQLITE_ROW) {
+                XISQLResultRow* row = result->AddRow();
+                for (int column = 0; column < columnCount; ++column) {
+                    const char* name = sqlite3_column_name(statement, column);
+                    const std::string columnName = name ? name : "";
+                    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+                        const void* data = sqlite3_column_blob(statement, column);
+                        row->AddColumn(columnName, data, sqlite3_column_bytes(statement, column));
+                    } else {
+                        const auto* text = sqlite3_column_text(statement, column);
+                        const int size = sqlite3_column_bytes(statement, column);
+                        row->AddColumn(columnName,
+                                       text ? std::string(reinterpret_cast<const char*>(text),
+                                                          static_cast<size_t>(size))
+                                            : std::string());
+                    }
+                }
+                step = sqlite3_step(statement);
+            }
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+    } catch (...) {
+        // A result object that fails to take a row: undo and pass the error on.
+        sqlite3_finalize(statement);
+        if (transaction) Exec("ROLLBACK TRANSACTION");
+        throw;
+    }
+
+    // SQLite's message for success is "not an error"; any other names the failure.
+    if (strcmp(sqlite3_errmsg(mConnection), "not an error") != 0)
+        RaiseStatementError(sql, transaction);
+
+    if (transaction && Exec("COMMIT TRANSACTION") != SQLITE_OK && begun) {
+        // A commit that fails (a deferred constraint, a full disk) must not pass
+        // for success: the transaction is undone and the error raised.
+        RaiseStatementError(sql, transaction);
+    }
+    return 0;
+}
+
+void XCSQLiteDatabase::RaiseStatementError(const std::string& sql, bool transaction) {
+    // Read SQLite's message before the rollback replaces it.
+    std::string message = "ERROR : ";
+    message += sqlite3_errmsg(mConnection);
+    message += " FOR QUERY : ";
+    message += sql;
+    const int code = sqlite3_errcode(mConnection);
+    if (transaction) Exec("ROLLBACK TRANSACTION");
+    throw XCSQLiteException(std::move(message), code);
+}
+
+int XCSQLiteDatabase::Exec(const char* sql) {
+    if (!mConnection) return SQLITE_MISUSE;
+    return sqlite3_exec(mConnection, sql, nullptr, nullptr, nullptr);
+}
+
+void XCSQLiteDatabase::Lock() {
+    mLock.lock();
+}
+
+void XCSQLiteDatabase::Unlock() {
+    mLock.unlock();
+}
+
+int XCSQLiteDatabase::BeginTransaction() {
+    return Exec("BEGIN EXCLUSIVE TRANSACTION");
+}
+
+int XCSQLiteDatabase::CommitTransaction() {
+    return Exec("COMMIT TRANSACTION");
+}
+
+int XCSQLiteDatabase::RollbackTransaction() {
+    return Exec("ROLLBACK TRANSACTION");
+}
+
+int XCSQLiteDatabase::GetLastInsertID() const {
+    if (!mConnection) return -1;
+    return static_cast<int>(sqlite3_last_insert_rowid(mConnection));
+}
+
+bool XCSQLiteDatabase::GetTableNames(XISQLResult* result) {
+    ExecQuery(std::string("SELECT name FROM sqlite_master WHERE type = 'table'"), result, false);
+    return true;
+}
+
+bool XCSQLiteDatabase::CheckIntegrity() {
+    ExecQuery(std::string("PRAGMA integrity_check"), nullptr, false);
+    ExecQuery(std::string("VACUUM"), nullptr, false);
+    return true;
+}
+
+}  // namespace Korvel

@@ -1,0 +1,64 @@
+// One SQLite connection. Every statement runs under the object's own lock and,
+// on request, inside an exclusive transaction that is committed on success and
+// rolled back on failure; failures raise XCSQLiteException. ExecQuery may be
+// called from several threads; the lock is not recursive, so a caller holding
+// it (Lock) must not call ExecQuery.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "db/XCSQLiteException.h"
+#include "db/XISQLiteDatabase.h"
+
+struct sqlite3;
+
+namespace Korvel {
+
+class XCSQLiteDatabase : public XISQLiteDatabase {
+public:
+    XCSQLiteDatabase();
+    // Closes the database when it is open; never raises.
+    ~XCSQLiteDatabase() override;
+    XCSQLiteDatabase(const XCSQLiteDatabase&) = delete;
+    XCSQLiteDatabase& operator=(const XCSQLiteDatabase&) = delete;
+
+    // 0 on success or when already open; -1 when SQLite cannot open the file.
+    int Open(const std::string& path) override;
+    // Vacuums, then closes: 0 on success or when not open, -1 when the
+    // connection could not be closed (it stays open). The vacuum may raise.
+    int Close() override;
+    bool IsOpened() const override;
+
+    // Run one statement (only the first of `sql` is compiled) and fill
+    // `result` (may be null) with its rows. Returns 0 or raises.
+    int ExecQuery(XISQLRequest* request, XISQLResult* result, bool transaction) override;
+    int ExecQuery(const std::string& sql, XISQLResult* result, bool transaction);
+
+    // The statement lock, for callers that chain several statements.
+    void Lock();
+    void Unlock();
+
+    // Take no lock; return SQLite's result code.
+    int BeginTransaction();
+    int CommitTransaction();
+    int RollbackTransaction();
+
+    // The row id of the last insert, or -1 without a connection.
+    int GetLastInsertID() const;
+    // The names of the tables, one row per table with the column "name".
+    bool GetTableNames(XISQLResult* result);
+    // Runs the integrity check, then vacuums; failures raise.
+    bool CheckIntegrity();
+
+private:
+    [[noreturn]] void RaiseStatementError(const std::string& sql, bool transaction);
+    int Exec(const char* sql);
+
+    sqlite3* mConnection = nullptr;
+    std::atomic<bool> mOpened = false;
+    std::mutex mLock;
+};
+
+}  // namespace Korvel

@@ -1,0 +1,69 @@
+// The media library database: media files known by a UUID, the converted copy
+// of a source file, and a tree of favourite entries. One process-wide object,
+// made by Create and released by Destroy; each statement is serialised by the
+// object's lock, but compound operations are not atomic.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "db/CVxlUUID.h"
+
+namespace Korvel {
+
+// A media found by a search; the path is the media's "file://" address.
+struct sMediaRecord {
+    CVxlUUID uuid;
+    std::string path;
+    std::string fileName;
+};
+
+// One favourite entry; the path is a file-system path.
+struct sFavRecord {
+    CVxlUUID uuid;
+    CVxlUUID parentUUID;
+    std::string path;
+};
+
+class XIMediasDatabase {
+public:
+    // The singleton, made on the first call from the media folder's "file://"
+    // address; later calls return it and ignore the argument. A text that is
+    // not a "file://" address raises std::invalid_argument and makes nothing.
+    static XIMediasDatabase* Create(const char* mediaFolderURL);
+
+    // Closes the database, clears the singleton and deletes the object; the
+    // answer is the closing's.
+    virtual bool Destroy() = 0;
+    // Opens (creating when needed) the database file and its three tables.
+    virtual bool OpenDB(const char* databasePath) = 0;
+    virtual bool CloseDB() = 0;
+    // The path given to the last OpenDB.
+    virtual std::string GetDatabasePath() const = 0;
+    // Refuses a path outside the media folder.
+    virtual bool AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) = 0;
+    virtual bool RemoveMedia(const CVxlUUID& uuid) = 0;
+    virtual bool SearchMediaByUUID(const CVxlUUID& uuid, sMediaRecord& record) = 0;
+    virtual bool SearchMediaByName(const char* fileName, sMediaRecord& record) = 0;
+    virtual bool RemoveConvertedMedia(const char* oldPath) = 0;
+    virtual bool AddConvertedMedia(const char* oldPath, const char* newPath) = 0;
+    // The converted path, or empty when there is none.
+    virtual std::string GetConvertedPath(const char* oldPath) = 0;
+    // Adds `path` under `parent`; false when it is already there.
+    virtual bool AddFavorite(const char* path, const CVxlUUID& parent) = 0;
+    // Appends the entries matching every given argument to `records` (may be
+    // null); true when there is at least one.
+    virtual bool GetFavorite(std::vector<sFavRecord>* records, const CVxlUUID* uuid,
+                             const char* path, const CVxlUUID* parent) = 0;
+    // Removes the entry and its whole subtree.
+    virtual bool RemoveFavorite(const CVxlUUID& uuid) = 0;
+
+    virtual ~XIMediasDatabase() = default;
+
+protected:
+    static XIMediasDatabase* mSingloton;
+    static std::mutex mSinglotonLock;
+};
+
+}  // namespace Korvel

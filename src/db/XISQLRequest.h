@@ -1,0 +1,16 @@
+// The interface of every request builder: it produces the SQL text of one
+// statement, or the empty string while the request is incomplete.
+#pragma once
+
+#include <string>
+
+namespace Korvel {
+
+class XISQLRequest {
+public:
+    virtual std::string GetRequest() const = 0;
+    virtual void SetTableName(const std::string& name) = 0;
+    virtual ~XISQLRequest() = default;
+};
+
+}  // namespace Korvel

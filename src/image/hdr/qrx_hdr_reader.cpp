@@ -1,0 +1,196 @@
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "image/hdr/qrx_hdr.h"
+#include "image/qrx_byte_source.h"
+
+namespace QRX {
+namespace qrx_hdr {
+
+namespace {
+
+// Decodes one plane of `width` bytes; false on a zero count, a packet longer
+// than what is left of the plane, or a short read.
+bool DecodePlane(qrx_byte_source& source, uint8_t* plane, unsigned width) {
+    unsigned filled = 0;
+    while (filled < width) {
+        if (source.available() < 2 + 128) source.ensure(2 + 128);
+        if (source.available() < 2) return false;
+        // The (count, value) pair is taken before it is checked.
+        const uint8_t* p = source.data();
+        const unsigned count = p[0];
+        if (count > 128) {
+            const unsigned run = count - 128;
+            source.consume(2);
+            if (run > width - filled) return false;
+            std::memset(plane + filled, p[1], run);
+            filled += run;
+        } else {
+            if (count == 0 || count > width - filled) {
+                source.consume(2);
+                return false;
+            }
+            if (source.available() < 1 + count) {
+                source.consume(source.available());  // the file ends inside the literal
+                return false;
+            }
+            std::memcpy(plane + filled, p + 1, count);
+            source.consume(1 + count);
+            filled += count;
+        }
+    }
+    return true;
+}
+
+void Interleave(const uint8_t* planes, unsigned width, RGBE* out) {
+    const uint8_t* r = planes;
+    const uint8_t* g = planes + width;
+    const uint8_t* b = planes + 2 * size_t{width};
+    const uint8_t* e = planes + 3 * size_t{width};
+    for (unsigned x = 0; x < width; ++x)
+        out[x] = RGBE(r[x], g[x], b[x], e[x]);
+}
+
+}  // namespace
+
+bool reader::open(const std::string& path) {
+    if (valid()) return false;
+    set_header(std::make_unique<qrx_hdr::header>());
+    return open_mode(path, qrx_path::read);
+}
+
+bool reader::read(RGBE* out, uint64_t n) {
+    if (!valid()) return false;
+    return fread(out, sizeof(RGBE), n, _file) == n;
+}
+
+bool reader::read(qrx_RGBf* out, uint64_t n) {
+    if (!valid()) return false;
+    std::vector<RGBE> raw(n);
+    const bool ok = read(raw.data(), n);
+    for (uint64_t i = 0; i < n; ++i)
+        rgbe2float(raw[i], out[i]);
+    return ok;
+}
+
+bool reader::read(RGBE* out) {
+    uint64_t stored = 0;
+    return read_counted(out, stored);
+}
+
+bool reader::plausible_size() const {
+    if (!valid()) return false;
+    const uint64_t width = hdr_header()->width;
+    const uint64_t height = hdr_header()->height;
+    const uint64_t count = width * height;
+    if (count > UINT32_MAX) return false;
+    struct stat info;
+    if (fstat(fileno(_file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int64_t remaining = info.st_size - _data_offset;
+    const bool flat = width < 8 || width > 32767;
+    const uint64_t needed = flat ? count * 4 : height * (4 + 4 * 2 * ((width + 126) / 127));
+    return remaining >= 0 && needed <= static_cast<uint64_t>(remaining);
+}
+
+bool reader::read(qrx_RGBf* out) {
+    if (!valid() || !plausible_size()) return false;
+    const uint64_t count = uint64_t{hdr_header()->width} * hdr_header()->height;
+    std::vector<RGBE> raw(count);
+    const bool ok = read(raw.data());
+    for (uint64_t i = 0; i < count; ++i)
+        rgbe2float(raw[i], out[i]);
+    return ok;
+}
+
+bool reader::read_counted(RGBE* out, uint64_t& stored) {
+    stored = 0;
+    if (!valid()) return false;
+    const unsigned width = hdr_header()->width;
+    const unsigned height = hdr_header()->height;
+    const uint64_t count = uint64_t{width} * height;
+    if (fseeko(_file, _data_offset, SEEK_SET) != 0) return false;
+    qrx_byte_source source(_file);
+    size_t copied = 0;
+    if (width < 8 || width > 32767) {
+        const bool ok = source.read(out, count * sizeof(RGBE), &copied);
+        stored = copied / sizeof(RGBE);
+        return ok;
+    }
+    std::vector<uint8_t> planes(size_t{width} * 4);
+    bool allLines = true;
+    for (unsigned y = 0; y < height; ++y) {
+        RGBE* row = out + uint64_t{y} * width;
+        if (source.ensure(4) < 4) return false;
+        const uint8_t* p = source.data();
+        if (p[0] != 2 || p[1] != 2 || (p[2] & 0x80)) {
+            // Flat from here on: these four bytes are this scanline's first pixel.
+            const uint64_t left = uint64_t{width} * (height - y);
+            const bool ok = source.read(row, left * sizeof(RGBE), &copied);
+            stored = uint64_t{y} * width + copied / sizeof(RGBE);
+            return ok;
+        }
+        const unsigned lineWidth = (unsigned{p[2]} << 8) | p[3];
+        source.consume(4);
+        if (lineWidth != width) return false;
+        bool line = true;
+        for (unsigned plane = 0; line && plane < 4; ++plane)
+            line = DecodePlane(source, planes.data() + size_t{plane} * width, width);
+        // A failed scanline still stores what the planes hold.
+        Interleave(planes.data(), width, row);
+        stored = uint64_t{y + 1} * width;
+        allLines = allLines && line;
+    }
+    // Damage in any scanline is reported, not only in the last one.
+    return allLines;
+}
+
+bool writer::open(const std::string& path, const qrx_hdr::header& requested) {
+    if (valid()) return false;
+    set_header(
+        std::make_unique<qrx_hdr::header>(requested.width, requested.height, requested.reserved));
+    return open_mode(path, qrx_path::write);
+}
+
+bool writer::write(const RGBE* in, uint64_t n) {
+    if (!valid()) return false;
+    return fwrite(in, sizeof(RGBE), n, _file) == n;
+}
+
+bool writer::write(const RGBE* in) {
+    if (!valid()) return false;
+    const auto* h = static_cast<const qrx_hdr::header*>(header());
+    return write(in, uint64_t{h->width} * h->height);
+}
+
+bool writer::write(const qrx_RGBf* in, uint64_t n) {
+    if (!valid()) return false;
+    constexpr uint64_t kChunk = 4096;
+    RGBE buffer[kChunk];
+    for (uint64_t done = 0; done < n;) {
+        const uint64_t part = n - done < kChunk ? n - done : kChunk;
+        for (uint64_t i = 0; i < part; ++i)
+            float2rgbe(in[done + i], buffer[i]);
+        if (!write(buffer, part)) return false;
+        done += part;
+    }
+    return true;
+}
+
+bool writer::write(const qrx_RGBf* in) {
+    if (!valid()) return false;
+    const auto* h = static_cast<const qrx_hdr::header*>(header());
+    return write(in, uint64_t{h->width} * h->height);
+}
+
+bool writer::finish() {
+    if (!_file) return false;
+    const bool flushed = fflush(_file) == 0 && !ferror(_file);
+    close();
+    return flushed;
+}
+
+}  // namespace qrx_hdr
+}  // namespace QRX

@@ -1,0 +1,44 @@
+// A high-dynamic-range picture kept as RGBE bytes (exponent in the alpha
+// byte), with float access, bilinear float sampling and an 8-bit preview.
+// Same ownership and threading rules as the other images.
+#pragma once
+
+#include <cstdint>
+
+#include "image/hdr/qrx_hdr.h"
+#include "image/qrx_timage.h"
+
+namespace QRX {
+
+class qrx_image_hdr : public qrx_image_RGBAn8 {
+public:
+    using qrx_image_RGBAn8::pixel;
+    using qrx_image_RGBAn8::qrx_image_RGBAn8;
+    using qrx_image_RGBAn8::resize;
+
+    // Gives the image width x height pixels converted from `data` (width x
+    // height floats), reallocating when the size differs; frees `data` with
+    // array delete when `take`. False when the array cannot be allocated.
+    bool resize(unsigned w, unsigned h, qrx_RGBf* data, bool take);
+    // Reallocates a zeroed array when the size differs and records `owns`.
+    bool resize(unsigned w, unsigned h, bool owns);
+
+    bool set(unsigned x, unsigned y, const qrx_RGBf& rgb);
+    bool pixel(unsigned x, unsigned y, qrx_RGBf& out) const;
+    bool pixel(unsigned x, unsigned y, qrx_RGBAn8& out) const;
+    // Bilinear sampling of decoded colours, with the bounds, neighbour and
+    // weight rules of the 8-bit sampling.
+    bool pixel(float fx, float fy, qrx_RGBf& out, bool clamp) const;
+
+    // A new 8-bit preview twice as wide as high, which the caller owns (0 for
+    // either size takes the picture's own size first). Without tone mapping the
+    // RGBE bytes are copied; with it, a global exposure scaling to key 0.18.
+    [[nodiscard]] qrx_image_RGBAn8* get_displayable_rgba_image(unsigned w, unsigned h,
+                                                               bool tone_map) const;
+
+    // The size read from the file header by qrx_hdrtool::load.
+    uint32_t file_width = 0;
+    uint32_t file_height = 0;
+};
+
+}  // namespace QRX

@@ -1,0 +1,155 @@
+// Photoshop documents (version 1, 8 bits per channel, RGB): the 26-byte header,
+// a reader of the merged picture (raw or PackBits) and a writer of layered
+// documents whose layers come from TGA files, each with a blend mode and an
+// opacity. Readers and writers own their file and header; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image/qrx_image_file.h"
+#include "image/qrx_timage.h"
+
+namespace QRX {
+namespace qrx_psd {
+
+// Indexes the table of four-character blend keys written into layer records.
+enum BLEND_MODE : unsigned {
+    BLEND_PASS_THROUGH,
+    BLEND_NORMAL,
+    BLEND_DISSOLVE,
+    BLEND_DARKEN,
+    BLEND_MULTIPLY,
+    BLEND_COLOR_BURN,
+    BLEND_LINEAR_BURN,
+    BLEND_DARKER_COLOR,
+    BLEND_LIGHTEN,
+    BLEND_SCREEN,
+    BLEND_COLOR_DODGE,
+    BLEND_LINEAR_DODGE,
+    BLEND_LIGHTER_COLOR,
+    BLEND_OVERLAY,
+    BLEND_SOFT_LIGHT,
+    BLEND_HARD_LIGHT,
+    BLEND_VIVID_LIGHT,
+    BLEND_LINEAR_LIGHT,
+    BLEND_PIN_LIGHT,
+    BLEND_HARD_MIX,
+    BLEND_DIFFERENCE,
+    BLEND_EXCLUSION,
+    BLEND_SUBTRACT,
+    BLEND_DIVIDE,
+    BLEND_HUE,
+    BLEND_SATURATION,
+    BLEND_COLOR,
+    BLEND_LUMINOSITY,
+    BLEND_MODE_COUNT
+};
+
+// The four-character key of a blend mode ("norm" for values out of range).
+const char* blend_key(BLEND_MODE mode);
+
+class header : public qrx_image_file::header {
+public:
+    header() = default;
+    header(uint32_t w, uint32_t h) : width(w), height(h) {}
+
+    // Reads the 26 bytes at the start; accepts only "8BPS", version 1, depth 8
+    // and colour mode 3 (RGB).
+    [[nodiscard]] bool read(FILE* file) override;
+    // Writes the 26-byte header with 4 channels, then empty colour-mode data
+    // and image resources: 34 bytes.
+    [[nodiscard]] bool write(FILE* file) const override;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t reserved = 0;
+    uint16_t channels = 0;
+    uint16_t depth = 0;
+    uint16_t mode = 0;
+};
+
+// The outcome of reading a merged picture.
+enum class read_result { ok, corrupted, cannot_allocate };
+
+class reader : public qrx_image_file::handle {
+public:
+    // Fails when already open; reads the header.
+    bool open(const std::string& path);
+    // Reads the merged picture into `image` (top-down RGBA); a document of
+    // three channels gets opaque alpha.
+    bool read(qrx_image_RGBAn8& image);
+    // As read(), telling corrupt data from a failed allocation.
+    read_result read_merged(qrx_image_RGBAn8& image);
+
+    const qrx_psd::header* psd_header() const {
+        return static_cast<const qrx_psd::header*>(header());
+    }
+
+    static uint16_t Big2Little16(uint16_t value) {
+        return static_cast<uint16_t>((value >> 8) | (value << 8));
+    }
+};
+
+// Writes layered documents. Layers are added in order; the file lists the
+// last added first, and the merged picture is the first added layer.
+class writer : public qrx_image_file::handle {
+public:
+    writer();
+
+    // Appends a layer; false beyond 32767 layers.
+    bool add(const std::string& tga_path, BLEND_MODE mode, uint8_t opacity);
+    // Writes the document. False when a layer cannot be read, layers differ in
+    // size, a name is longer than 255 bytes, there is no layer, or a write
+    // fails. Throws std::runtime_error("PSD file too big") when a section
+    // length passes 2147483647 bytes.
+    bool write(const std::string& path);
+
+    // 0 raw, 1 PackBits.
+    uint32_t compression = 0;
+
+    bool write16(uint16_t value);
+    bool write32(uint32_t value);
+    // Moves the file position forward; answers the position before the move,
+    // or -1.
+    int64_t skip_bytes(int64_t count);
+    // Codes `length` bytes with PackBits and writes them; answers the coded
+    // length, or -1 when the write fails.
+    int64_t write_packbits(const uint8_t* data, size_t length);
+
+    static uint16_t Little2Big16(uint16_t value) {
+        return static_cast<uint16_t>((value >> 8) | (value << 8));
+    }
+
+private:
+    struct layer_info {
+        std::string name;
+        unsigned width = 0;
+        unsigned height = 0;
+        int64_t record = 0;  // position of the record's first channel length
+    };
+
+    // One layer record; notes where its channel lengths go.
+    bool write_info(layer_info& layer, size_t index);
+    // One layer's channel data (alpha, red, green, blue, each with its own
+    // compression code), patching the lengths of its record.
+    bool write_layer(const layer_info& layer, const qrx_image_RGBAn8& image);
+    // The merged picture: one compression code, then red, green, blue, alpha.
+    bool write_merged(const qrx_image_RGBAn8& image);
+    // One plane of `image`, rows top to bottom; `table` receives the coded
+    // row lengths with PackBits. Answers the bytes written, or -1.
+    int64_t write_plane(const qrx_image_RGBAn8& image, unsigned channel, uint16_t* table);
+    bool patch32(int64_t position, uint32_t value);
+    void check_size(int64_t position) const;
+
+    std::vector<std::string> _paths;
+    std::vector<BLEND_MODE> _modes;
+    std::vector<uint8_t> _opacities;
+    std::vector<uint8_t> _coded;
+    std::vector<uint8_t> _row;
+};
+
+}  // namespace qrx_psd
+}  // namespace QRX

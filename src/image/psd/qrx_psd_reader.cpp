@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "image/psd/qrx_psd.h"
+#include "image/qrx_byte_source.h"
+#include "image/qrx_compression.h"
+
+namespace QRX {
+namespace qrx_psd {
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+unsigned Be16(const uint8_t* p) {
+    return (unsigned{p[0]} << 8) | p[1];
+}
+
+bool ReadBe32(FILE* file, uint32_t& value) {
+    uint8_t raw[4];
+    if (fread(raw, 1, 4, file) != 4) return false;
+    value = Be32(raw);
+    return true;
+}
+
+bool Skip(FILE* file, uint32_t length) {
+    return fseeko(file, static_cast<off_t>(length), SEEK_CUR) == 0;
+}
+
+// Interleaves the planes of `rows` rows into RGBA pixels; planes beyond the
+// document's channels give 0, or an opaque alpha for three-channel documents.
+void Interleave(const uint8_t* band, size_t planeBytes, unsigned channels, qrx_RGBAn8* out,
+                size_t count) {
+    const uint8_t* r = band;
+    const uint8_t* g = band + planeBytes;
+    const uint8_t* b = band + 2 * planeBytes;
+    const uint8_t* a = band + 3 * planeBytes;
+    if (channels >= 4) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = qrx_RGBAn8(r[i], g[i], b[i], a[i]);
+    } else if (channels == 3) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = qrx_RGBAn8(r[i], g[i], b[i], 255);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = qrx_RGBAn8(channels > 0 ? r[i] : 0, channels > 1 ? g[i] : 0, 0, 0);
+    }
+}
+
+}  // namespace
+
+bool header::read(FILE* file) {
+    uint8_t raw[26];
+    if (!file || fseeko(file, 0, SEEK_SET) != 0 || fread(raw, 1, sizeof raw, file) != sizeof raw)
+        return false;
+    if (std::memcmp(raw, "8BPS", 4) != 0 || Be16(raw + 4) != 1) return false;
+    const unsigned bits = Be16(raw + 22);
+    const unsigned colorMode = Be16(raw + 24);
+    if (bits != 8 || colorMode != 3) return false;
+    channels = static_cast<uint16_t>(Be16(raw + 12));
+    height = Be32(raw + 14);
+    width = Be32(raw + 18);
+    depth = static_cast<uint16_t>(bits);
+    mode = static_cast<uint16_t>(colorMode);
+    return true;
+}
+
+bool header::write(FILE* file) const {
+    uint8_t raw[34] = {'8', 'B', 'P', 'S', 0, 1};
+    const auto put16 = [&](size_t at, unsigned v) {
+        raw[at] = static_cast<uint8_t>(v >> 8);
+        raw[at + 1] = static_cast<uint8_t>(v);
+    };
+    const auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v >> 16);
+        put16(at + 2, v & 0xFFFF);
+    };
+    put16(12, 4);
+    put32(14, height);
+    put32(18, width);
+    put16(22, 8);
+    put16(24, 3);
+    // Then empty colour-mode data and image resources (two zero lengths).
+    return file && fseeko(file, 0, SEEK_SET) == 0 && fwrite(raw, 1, sizeof raw, file) == sizeof raw;
+}
+
+bool reader::open(const std::string& path) {
+    if (valid()) return false;
+    set_header(std::make_unique<qrx_psd::header>());
+    return open_mode(path, qrx_path::read);
+}
+
+bool reader::read(qrx_image_RGBAn8& image) {
+    return read_merged(image) == read_result::ok;
+}
+
+read_result reader::read_merged(qrx_image_RGBAn8& image) {
+    if (!valid()) return read_result::corrupted;
+    const qrx_psd::header& h = *psd_header();
+    const unsigned width = h.width;
+    const unsigned height = h.height;
+    const unsigned channels = h.channels;
+    const unsigned used = std::min(channels, 4u);
+    const uint64_t count = uint64_t{width} * height;
+    if (count > UINT32_MAX) return read_result::corrupted;
+
+    // Colour-mode data, image resources, layer and mask information: skipped.
+    if (fseeko(_file, _data_offset, SEEK_SET) != 0) return read_result::corrupted;
+    for (int section = 0; section < 3; ++section) {
+        uint32_t length = 0;
+        if (!ReadBe32(_file, length) || !Skip(_file, length)) return read_result::corrupted;
+    }
+    uint8_t code[2];
+    if (fread(code, 1, 2, _file) != 2) return read_result::corrupted;
+    const unsigned compression = Be16(code);
+    if (compression > 1 || channels == 0) return read_result::corrupted;
+
+    // Where each row of the channels read starts, relative to the data start,
+    // and how long it is; checked against the rest of the file before the
+    // picture is allocated.
+    int64_t remaining = qrx_remaining_bytes(_file);
+    if (remaining < 0) return read_result::corrupted;
+    std::vector<uint64_t> starts;
+    std::vector<uint32_t> lengths;
+    const uint64_t rowsUsed = uint64_t{used} * height;
+    if (compression == 0) {
+        if (rowsUsed * width > static_cast<uint64_t>(remaining)) return read_result::corrupted;
+    } else {
+        const uint64_t tableBytes = uint64_t{channels} * height * 2;
+        if (tableBytes > static_cast<uint64_t>(remaining)) return read_result::corrupted;
+        std::vector<uint8_t> table(rowsUsed * 2);
+        if (!table.empty() && fread(table.data(), 1, table.size(), _file) != table.size())
+            return read_result::corrupted;
+        if (fseeko(_file, static_cast<off_t>(tableBytes - table.size()), SEEK_CUR) != 0)
+            return read_result::corrupted;
+        remaining -= static_cast<int64_t>(tableBytes);
+        starts.resize(rowsUsed);
+        lengths.resize(rowsUsed);
+        uint64_t offset = 0;
+        for (uint64_t row = 0; row < rowsUsed; ++row) {
+            starts[row] = offset;
+            lengths[row] = Be16(table.data() + row * 2);
+            offset += lengths[row];
+        }
+        // The table may not promise more than the file holds, nor less than a
+        // row needs at best (a 2-byte run gives 128 bytes).
+        if (offset > static_cast<uint64_t>(remaining) || rowsUsed * width > offset * 64)
+            return read_result::corrupted;
+    }
+    const off_t dataStart = ftello(_file);
+    if (dataStart < 0) return read_result::corrupted;
+
+    if (image.width != width || image.height != height || (count > 0 && !image.pixels)) {
+        qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, false);
+        if (!block && count > 0) return read_result::cannot_allocate;
+        image.resize(width, height, block, true);
+    }
+    image.y_inverted = false;
+    if (count == 0) return read_result::ok;
+
+    // Bands of rows: each channel's part of the band is read in one piece and
+    // decoded into its plane, then the planes are interleaved.
+    const unsigned bandRows =
+        static_cast<unsigned>(std::clamp<uint64_t>((uint64_t{1} << 18) / width, 1, height));
+    const size_t planeBytes = size_t{bandRows} * width;
+    std::vector<uint8_t> band(planeBytes * 4);
+    std::vector<uint8_t> coded;
+    bool ok = true;
+    for (unsigned y0 = 0; y0 < height; y0 += bandRows) {
+        const unsigned rows = std::min(bandRows, height - y0);
+        std::fill(band.begin(), band.end(), 0);
+        for (unsigned c = 0; c < used; ++c) {
+            uint8_t* plane = band.data() + c * planeBytes;
+            const uint64_t firstRow = uint64_t{c} * height + y0;
+            if (compression == 0) {
+                const uint64_t offset = firstRow * width;
+                const size_t bytes = size_t{rows} * width;
+                if (fseeko(_file, dataStart + static_cast<off_t>(offset), SEEK_SET) != 0) {
+                    ok = false;
+                    continue;
+                }
+                const size_t got = fread(plane, 1, bytes, _file);
+                if (got < bytes) {
+                    ok = false;
+                    // Only whole rows count as read.
+                    std::memset(plane + got / width * width, 0, bytes - got / width * width);
+                }
+            } else {
+                const uint64_t offset = starts[firstRow];
+                const uint64_t last = firstRow + rows - 1;
+                const size_t bytes = static_cast<size_t>(starts[last] + lengths[last] - offset);
+                coded.resize(bytes);
+                size_t got = 0;
+                if (fseeko(_file, dataStart + static_cast<off_t>(offset), SEEK_SET) == 0)
+                    got = fread(coded.data(), 1, bytes, _file);
+                for (unsigned r = 0; r < rows; ++r) {
+                    const uint64_t at = starts[firstRow + r] - offset;
+                    const uint32_t length = lengths[firstRow + r];
+                    uint8_t* out = plane + size_t{r} * width;
+                    if (at + length > got ||
+                        !qrx_compression::unpackbits(out, width, coded.data() + at, length))
+                        ok = false;
+                }
+            }
+        }
+        Interleave(band.data(), planeBytes, channels, image.pixels + size_t{y0} * width,
+                   size_t{rows} * width);
+    }
+    // Damage in any row is reported, not only in the last one.
+    return ok ? read_result::ok : read_result::corrupted;
+}
+
+}  // namespace qrx_psd
+}  // namespace QRX

@@ -1,0 +1,42 @@
+// Named colours, in red, green, blue, alpha order: QRX_COLOR_* as qrx_color,
+// QRX_RGBAf_* as float RGBA and QRX_RGBAn8_* as bytes. Set during static
+// initialisation and only read afterwards.
+#pragma once
+
+#include "image/qrx_pixel.h"
+
+namespace QRX {
+
+extern const qrx_color QRX_COLOR_BLACK;
+extern const qrx_color QRX_COLOR_BLUE;
+extern const qrx_color QRX_COLOR_CYAN;
+extern const qrx_color QRX_COLOR_GREEN;
+extern const qrx_color QRX_COLOR_GREY50;
+extern const qrx_color QRX_COLOR_GREY80;
+extern const qrx_color QRX_COLOR_MAGENTA;
+extern const qrx_color QRX_COLOR_RED;
+extern const qrx_color QRX_COLOR_WHITE;
+extern const qrx_color QRX_COLOR_YELLOW;
+
+extern const qrx_RGBAf QRX_RGBAf_BLACK;
+extern const qrx_RGBAf QRX_RGBAf_BLUE;
+extern const qrx_RGBAf QRX_RGBAf_CYAN;
+extern const qrx_RGBAf QRX_RGBAf_GREEN;
+extern const qrx_RGBAf QRX_RGBAf_GREY50;
+extern const qrx_RGBAf QRX_RGBAf_MAGENTA;
+extern const qrx_RGBAf QRX_RGBAf_RED;
+extern const qrx_RGBAf QRX_RGBAf_WHITE;
+extern const qrx_RGBAf QRX_RGBAf_YELLOW;
+
+extern const qrx_RGBAn8 QRX_RGBAn8_BLACK;
+extern const qrx_RGBAn8 QRX_RGBAn8_BLUE;
+extern const qrx_RGBAn8 QRX_RGBAn8_CYAN;
+extern const qrx_RGBAn8 QRX_RGBAn8_EMPTY;
+extern const qrx_RGBAn8 QRX_RGBAn8_GREEN;
+extern const qrx_RGBAn8 QRX_RGBAn8_GREY50;
+extern const qrx_RGBAn8 QRX_RGBAn8_MAGENTA;
+extern const qrx_RGBAn8 QRX_RGBAn8_RED;
+extern const qrx_RGBAn8 QRX_RGBAn8_WHITE;
+extern const qrx_RGBAn8 QRX_RGBAn8_YELLOW;
+
+}  // namespace QRX

@@ -1,0 +1,65 @@
+// The file handle the HDR and PSD codecs are built on: a path, an open standard
+// I/O file and the header object the derived codec creates before each open.
+// A handle owns its file and header; close() or destruction releases both.
+// A handle is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundation/qrx_path.h"
+
+namespace QRX {
+namespace qrx_image_file {
+
+// A file header: parsed from and written to the start of an open file.
+class header {
+public:
+    header() = default;
+    virtual ~header() = default;
+    header(const header&) = delete;
+    header& operator=(const header&) = delete;
+
+    [[nodiscard]] virtual bool read(FILE* file) = 0;
+    [[nodiscard]] virtual bool write(FILE* file) const = 0;
+};
+
+class handle {
+public:
+    handle() = default;
+    virtual ~handle() { handle::close(); }
+    handle(const handle&) = delete;
+    handle& operator=(const handle&) = delete;
+
+    // Opens `path`; with a header present, reads it (read mode) or writes it
+    // (write and read-write modes). Fails without change when a file is open;
+    // any other failure closes the handle.
+    virtual bool open_mode(const std::string& path, const qrx_path::mode& mode);
+    // Closes the file, deletes the header and resets the data offset.
+    virtual void close();
+    // Positions the file at data_offset + index x size.
+    virtual bool seek_size(uint64_t index, uint64_t size);
+    virtual const std::string& url() const { return _url; }
+    virtual qrx_image_file::header* header() const { return _header.get(); }
+    virtual bool valid() const { return _file != nullptr && _header != nullptr; }
+
+    // Position just after the header, where the pixel data begin.
+    [[nodiscard]] int64_t data_offset() const { return _data_offset; }
+    [[nodiscard]] FILE* file() const { return _file; }
+
+protected:
+    // Installs the header object used by the next open.
+    void set_header(std::unique_ptr<qrx_image_file::header> created) {
+        _header = std::move(created);
+    }
+
+    std::string _url;
+    FILE* _file = nullptr;
+    std::unique_ptr<qrx_image_file::header> _header;
+    int64_t _data_offset = 0;
+};
+
+}  // namespace qrx_image_file
+}  // namespace QRX

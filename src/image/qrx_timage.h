@@ -1,0 +1,177 @@
+// Typed in-memory images: row-major, tightly packed pixels of type T, row 0 on
+// top unless y_inverted is set. An image owns its pixel array when owns_pixels
+// is set (it frees it with array delete on resize and destruction); images are
+// reference-counted (qrx_reference) and used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "foundation/qrx_log.h"
+#include "foundation/qrx_reference.h"
+#include "image/qrx_pixel.h"
+
+namespace QRX {
+
+// Result codes of the codec tools (TGA, HDR, PSD), printed as numbers by callers.
+enum qrx_image_result : unsigned {
+    QRX_IMAGE_OK = 0,
+    QRX_IMAGE_CANNOT_OPEN = 32,     // file cannot be opened, header unreadable or refused
+    QRX_IMAGE_CORRUPTED = 33,       // pixel data corrupt or truncated
+    QRX_IMAGE_CANNOT_CREATE = 48,   // output cannot be created or its header written
+    QRX_IMAGE_CANNOT_WRITE = 49,    // writing the pixel data failed
+    QRX_IMAGE_CANNOT_ALLOCATE = 64  // the pixel array cannot be allocated
+};
+
+template <class T>
+class qrx_timage : public qrx_reference {
+public:
+    using pixel_type = T;
+
+    // Empty image: no pixels, owning, top-down.
+    explicit qrx_timage(const qrx_log* image_log = nullptr) : log(image_log) {}
+    // Sized image of w x h fresh pixels (see the pixel type for their value).
+    // When the array cannot be allocated the image stays empty.
+    qrx_timage(unsigned w, unsigned h, bool owns = true, const qrx_log* image_log = nullptr)
+        : owns_pixels(owns), log(image_log) {
+        const uint64_t count = uint64_t{w} * h;
+        T* block = allocate(count, true);
+        if (block || count == 0) {
+            width = w;
+            height = h;
+            pixels = block;
+        }
+    }
+    // Adopting image: takes `data` as it is, without copying.
+    qrx_timage(unsigned w, unsigned h, T* data, bool owns = true,
+               const qrx_log* image_log = nullptr)
+        : width(w), height(h), pixels(data), owns_pixels(owns), log(image_log) {}
+
+    ~qrx_timage() override { qrx_timage::resize(0, 0, nullptr, false); }
+
+    qrx_timage(const qrx_timage&) = delete;
+    qrx_timage& operator=(const qrx_timage&) = delete;
+
+    virtual void convert_from(const qrx_RGBAn8&, T&) const {
+        throw std::runtime_error(
+            "qrx_timage< _T >::convert_from ( const qrx_RGBAn8 &, _T & ) not defined");
+    }
+    virtual void convert_to(const T&, qrx_RGBAn8&) const {
+        throw std::runtime_error(
+            "qrx_timage< _T >::convert_to ( const _T &, qrx_RGBAn8 & ) not defined");
+    }
+    virtual T average(int, const T&, int, const T&, int, const T&, int, const T&) const {
+        throw std::runtime_error(
+            "qrx_timage< _T >::average(const _T&,qrx_float,const _T&,qrx_float,const _T&,qrx_float,"
+            "const _T&,qrx_float) not defined");
+    }
+
+    // Adopts `data` (null allowed) with the given size and ownership, freeing the
+    // present array first when the image owns it. Never allocates.
+    bool resize(unsigned w, unsigned h, T* data, bool owns) {
+        if (owns_pixels && pixels != data) delete[] pixels;
+        width = w;
+        height = h;
+        pixels = data;
+        owns_pixels = owns;
+        return true;
+    }
+
+    [[nodiscard]] uint64_t pixel_count() const { return uint64_t{width} * height; }
+
+    bool set_pixel(unsigned x, unsigned y, const T& p) {
+        if (x >= width || y >= height) return false;
+        pixels[x + uint64_t{y} * width] = p;
+        return true;
+    }
+
+    // Bilinear sample at (fx, fy); outside the picture gives false and leaves
+    // `out` alone. The right and bottom neighbours of the last column and row
+    // are the same column (clamp) or column and row 0 (wrap).
+    bool pixel(float fx, float fy, T& out, bool clamp) const {
+        if (!(fx >= 0.0f) || !(fy >= 0.0f) || fx >= static_cast<float>(width) ||
+            fy >= static_cast<float>(height))
+            return false;
+        const unsigned x0 = static_cast<unsigned>(fx);
+        const unsigned y0 = static_cast<unsigned>(fy);
+        // A float just below the width can still truncate onto it.
+        if (x0 >= width || y0 >= height) return false;
+        const unsigned x1 = fx < static_cast<float>(width) - 1.0f ? x0 + 1 : (clamp ? x0 : 0);
+        const unsigned y1 = fy < static_cast<float>(height) - 1.0f ? y0 + 1 : (clamp ? y0 : 0);
+        const int wx = static_cast<int>((fx - static_cast<float>(x0)) * 255.0f + 0.5f);
+        const int wy = static_cast<int>((fy - static_cast<float>(y0)) * 255.0f + 0.5f);
+        out = average(wx * wy, at(x1, y1), (255 - wx) * wy, at(x0, y1), (255 - wx) * (255 - wy),
+                      at(x0, y0), wx * (255 - wy), at(x1, y0));
+        return true;
+    }
+
+    // Pixel at (x, y), unchecked.
+    const T& at(unsigned x, unsigned y) const { return pixels[x + uint64_t{y} * width]; }
+    T& at(unsigned x, unsigned y) { return pixels[x + uint64_t{y} * width]; }
+
+    // A fresh array of `count` pixels, or null when the count does not fit the
+    // model (32-bit pixel counts) or memory runs out. Zeroed pixels are
+    // value-initialised; otherwise they are left as the allocator gives them.
+    static T* allocate(uint64_t count, bool zeroed) {
+        if (count > UINT32_MAX) return nullptr;
+        if (count == 0) return nullptr;
+        return zeroed ? new (std::nothrow) T[count]() : new (std::nothrow) T[count];
+    }
+
+    unsigned width = 0;
+    unsigned height = 0;
+    T* pixels = nullptr;
+    bool owns_pixels = true;
+    bool y_inverted = false;
+    const qrx_log* log = nullptr;
+};
+
+// 8-bit red, green, blue, alpha: the image type every codec reads and fills.
+class qrx_image_RGBAn8 : public qrx_timage<qrx_RGBAn8> {
+public:
+    using qrx_timage::qrx_timage;
+
+    void convert_from(const qrx_RGBAn8& source, qrx_RGBAn8& target) const override;
+    void convert_to(const qrx_RGBAn8& source, qrx_RGBAn8& target) const override;
+    qrx_RGBAn8 average(int w1, const qrx_RGBAn8& p1, int w2, const qrx_RGBAn8& p2, int w3,
+                       const qrx_RGBAn8& p3, int w4, const qrx_RGBAn8& p4) const override;
+
+    // Sets the alpha byte of every pixel.
+    void fill_alpha_channel(unsigned char a);
+};
+
+class qrx_image_BGRAn8 : public qrx_timage<qrx_BGRAn8> {
+public:
+    using qrx_timage::qrx_timage;
+
+    void convert_from(const qrx_RGBAn8& source, qrx_BGRAn8& target) const override;
+    void convert_to(const qrx_BGRAn8& source, qrx_RGBAn8& target) const override;
+    qrx_BGRAn8 average(int w1, const qrx_BGRAn8& p1, int w2, const qrx_BGRAn8& p2, int w3,
+                       const qrx_BGRAn8& p3, int w4, const qrx_BGRAn8& p4) const override;
+};
+
+// Float colours; fresh pixels are opaque black. Conversions to bytes do not
+// clamp: channels are expected within 0 to 1.
+class qrx_color_image : public qrx_timage<qrx_color> {
+public:
+    using qrx_timage::qrx_timage;
+
+    void convert_from(const qrx_RGBAn8& source, qrx_color& target) const override;
+    void convert_to(const qrx_color& source, qrx_RGBAn8& target) const override;
+    qrx_color average(int w1, const qrx_color& p1, int w2, const qrx_color& p2, int w3,
+                      const qrx_color& p3, int w4, const qrx_color& p4) const override;
+};
+
+// Float red, green, blue without alpha; fresh pixels are black.
+class qrx_RGBf_image : public qrx_timage<qrx_RGBf> {
+public:
+    using qrx_timage::qrx_timage;
+
+    void convert_from(const qrx_RGBAn8& source, qrx_RGBf& target) const override;
+    void convert_to(const qrx_RGBf& source, qrx_RGBAn8& target) const override;
+    qrx_RGBf average(int w1, const qrx_RGBf& p1, int w2, const qrx_RGBf& p2, int w3,
+                     const qrx_RGBf& p3, int w4, const qrx_RGBf& p4) const override;
+};
+
+}  // namespace QRX

@@ -1,0 +1,80 @@
+# Installs the built project into a fresh prefix and checks it from outside:
+#   STEP=install   cmake --install into PREFIX
+#   STEP=consumer  builds and runs a program against the installed package
+#   STEP=utility   starts the installed utility from another folder
+# Variables: BUILD_DIR, SOURCE_DIR, PREFIX, WORK, STEP, SANITIZE, CXX.
+function(run)
+    execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "failed (${rc}): ${ARGV}\n${out}\n${err}")
+    endif()
+    set(LAST_OUTPUT "${out}" PARENT_SCOPE)
+endfunction()
+
+if(STEP STREQUAL "install")
+    file(REMOVE_RECURSE ${PREFIX})
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+    foreach(expected
+            lib/libkorvel_foundation.a include/vexlor/foundation/XCReporter.h
+            include/vexlor/image/tga/qrx_tgatool.h lib/cmake/Vexlor/VexlorConfig.cmake
+            lib/pkgconfig/vexlor.pc bin/vexlor-utility share/vexlor-utility/Info.plist
+            share/vexlor-utility/Resources/ToolTips/Translations_en.xml
+            share/applications/com.vexlor.VexlorUtility.desktop
+            share/icons/hicolor/scalable/apps/com.vexlor.VexlorUtility.svg)
+        if(NOT EXISTS ${PREFIX}/${expected})
+            message(FATAL_ERROR "not installed: ${expected}")
+        endif()
+    endforeach()
+elseif(STEP STREQUAL "consumer")
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK}/run)
+    set(flags "")
+    if(SANITIZE)
+        set(flags -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined
+                  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+    endif()
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/consumer -B ${WORK}/build
+        -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX} ${flags})
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    run(${WORK}/build/consumer ${WORK}/run)
+    message(STATUS "${LAST_OUTPUT}")
+elseif(STEP STREQUAL "utility")
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK}/cwd ${WORK}/home)
+    set(ENV{HOME} ${WORK}/home)
+    set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
+    set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
+    set(ENV{LANG} C)
+    unset(ENV{LANGUAGE})
+    unset(ENV{LC_ALL})
+    unset(ENV{LC_MESSAGES})
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+    execute_process(COMMAND ${PREFIX}/bin/vexlor-utility WORKING_DIRECTORY ${WORK}/cwd
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "the installed utility failed (${rc}):\n${out}\n${err}")
+    endif()
+    set(log "${WORK}/home/data/Application Support/Vexlor6/VexlorUtilityRenderLog.txt")
+    if(NOT EXISTS "${log}")
+        message(FATAL_ERROR "no log at ${log}:\n${out}\n${err}")
+    endif()
+    file(READ "${log}" text)
+    foreach(expected "Start time : "
+            "TranslationXMLPath = ${PREFIX}/share/vexlor-utility/Resources/ToolTips/Translations_en.xml"
+            "Application was terminated normally")
+        string(FIND "${text}" "${expected}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "the log lacks \"${expected}\":\n${text}")
+        endif()
+    endforeach()
+    file(GLOB collections "${WORK}/home/data/Application Support/Vexlor6/VexlorUtilityRenderLog_DiagnosticReports_*")
+    if(NOT collections)
+        message(FATAL_ERROR "no diagnostic collection in the user's folder")
+    endif()
+    file(GLOB stray ${WORK}/cwd/*)
+    if(stray)
+        message(FATAL_ERROR "the utility wrote into its working folder: ${stray}")
+    endif()
+else()
+    message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()
