@@ -20,7 +20,8 @@ if(STEP STREQUAL "install")
             lib/pkgconfig/vexlor.pc bin/vexlor-utility share/vexlor-utility/Info.plist
             share/vexlor-utility/Resources/ToolTips/Translations_en.xml
             share/applications/com.vexlor.VexlorUtility.desktop
-            share/icons/hicolor/scalable/apps/com.vexlor.VexlorUtility.svg)
+            share/icons/hicolor/scalable/apps/com.vexlor.VexlorUtility.svg
+            bin/vexlor-image share/man/man1/vexlor-image.1)
         if(NOT EXISTS ${PREFIX}/${expected})
             message(FATAL_ERROR "not installed: ${expected}")
         endif()

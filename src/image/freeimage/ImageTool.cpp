@@ -1,0 +1,235 @@
+#include "image/freeimage/ImageTool.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "foundation/qrx_path.h"
+#include "image/freeimage/ImageCache.h"
+
+namespace Korvel {
+
+using QRX::qrx_image_RGBAn8;
+using QRX::qrx_log;
+using QRX::qrx_RGBAn8;
+
+namespace {
+
+// The log of the last tool constructed; used by every tool and by the handler.
+const qrx_log* gSharedLog = nullptr;
+
+constexpr int kJpegFlags = 98 | JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_444 | JPEG_OPTIMIZE;
+static_assert(kJpegFlags == 204898);
+
+void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message) {
+    if (fif == FIF_UNKNOWN || !gSharedLog) return;
+    const char* format = FreeImage_GetFormatFromFIF(fif);
+    gSharedLog->log(qrx_log::error, "FreeImageErrorHandler", "(%s) %s", format ? format : "",
+                    message ? message : "");
+}
+
+// Unloads a bitmap when it goes out of scope.
+struct BitmapHolder {
+    FIBITMAP* bitmap = nullptr;
+    explicit BitmapHolder(FIBITMAP* b) : bitmap(b) {}
+    ~BitmapHolder() {
+        if (bitmap) FreeImage_Unload(bitmap);
+    }
+    BitmapHolder(const BitmapHolder&) = delete;
+    BitmapHolder& operator=(const BitmapHolder&) = delete;
+    void reset(FIBITMAP* b) {
+        if (bitmap && bitmap != b) FreeImage_Unload(bitmap);
+        bitmap = b;
+    }
+};
+
+FIBITMAP* LoadFile(const std::string& path) {
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    return FreeImage_Load(format, path.c_str(), 0);
+}
+
+// One saving format: the extension, FreeImage's format, bits and flags.
+struct SaveFormat {
+    const char* extension;
+    FREE_IMAGE_FORMAT format;
+    unsigned bpp;
+    int flags;
+};
+
+constexpr SaveFormat kSaveFormats[] = {
+    {".jpg", FIF_JPEG, 24, kJpegFlags},      {".bmp", FIF_BMP, 24, BMP_SAVE_RLE},
+    {".tga", FIF_TARGA, 32, TARGA_SAVE_RLE}, {".png", FIF_PNG, 32, PNG_Z_BEST_COMPRESSION},
+    {".tif", FIF_TIFF, 32, TIFF_DEFAULT},    {".tiff", FIF_TIFF, 32, TIFF_DEFAULT},
+};
+
+}  // namespace
+
+ImageTool::ImageTool(const qrx_log* log) : mLog(log) {
+    FreeImage_Initialise(FALSE);
+    gSharedLog = log;
+    FreeImage_SetOutputMessage(&FreeImageErrorHandler);
+}
+
+ImageTool::~ImageTool() {
+    if (gSharedLog == mLog) gSharedLog = nullptr;
+    FreeImage_DeInitialise();
+}
+
+unsigned ImageTool::load(const std::string& path, qrx_image_RGBAn8& image, bool premultiply) const {
+    ImageCache& cache = ImageCache::shared();
+    if (cache.get(path, image)) return QRX::QRX_IMAGE_OK;
+    const unsigned result = load_nocache(path, image, premultiply);
+    if (result != QRX::QRX_IMAGE_OK) return result;
+    // Should the cache be out of memory, the image simply keeps its own pixels.
+    cache.add(path, image);
+    return QRX::QRX_IMAGE_OK;
+}
+
+unsigned ImageTool::load_nocache(const std::string& path, qrx_image_RGBAn8& image,
+                                 bool premultiply) const {
+    static const char* const kContext = "ImageTool::load_nocache";
+    BitmapHolder bitmap(LoadFile(path));
+    const unsigned width = bitmap.bitmap ? FreeImage_GetWidth(bitmap.bitmap) : 0;
+    const unsigned height = bitmap.bitmap ? FreeImage_GetHeight(bitmap.bitmap) : 0;
+    if (!bitmap.bitmap || width == 0 || height == 0) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Cannot read image '%s'", path.c_str());
+        return QRX::QRX_IMAGE_CORRUPTED;
+    }
+
+    unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
+    if (FreeImage_GetImageType(bitmap.bitmap) != FIT_BITMAP || (bpp != 24 && bpp != 32)) {
+        FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap.bitmap);
+        if (!converted) {
+            if (gSharedLog)
+                gSharedLog->log(qrx_log::error, kContext, "Invalid format (BBP = %d)",
+                                static_cast<int>(bpp));
+            return IMAGE_TOOL_CANNOT_CONVERT;
+        }
+        bitmap.reset(converted);
+        bpp = 32;
+    }
+
+    // Reuse the array only when it is the image's own: a borrowed one (cached
+    // pixels, say) belongs to someone else and must not be overwritten.
+    const uint64_t count = uint64_t{width} * height;
+    if (image.width == width && image.height == height && image.pixels && image.owns_pixels) {
+        std::fill(image.pixels, image.pixels + count, qrx_RGBAn8(0, 0, 0, 0));
+    } else {
+        qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, true);
+        if (!block) {
+            if (gSharedLog)
+                gSharedLog->log(qrx_log::error, kContext, "Cannot allocate '%llu' bytes",
+                                static_cast<unsigned long long>(count));
+            return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        }
+        image.resize(width, height, block, true);
+    }
+
+    constexpr double kByteScale = 0.003921569;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(bitmap.bitmap, static_cast<int>(height - 1 - y));
+        qrx_RGBAn8* row = image.pixels + uint64_t{y} * width;
+        if (bpp == 24) {
+            for (unsigned x = 0; x < width; ++x, line += 3)
+                row[x] = qrx_RGBAn8(line[2], line[1], line[0], 255);
+        } else if (!premultiply) {
+            for (unsigned x = 0; x < width; ++x, line += 4)
+                row[x] = qrx_RGBAn8(line[2], line[1], line[0], line[3]);
+        } else {
+            for (unsigned x = 0; x < width; ++x, line += 4) {
+                const double factor = line[3] * kByteScale;
+                row[x] = qrx_RGBAn8(static_cast<unsigned char>(line[2] * factor),
+                                    static_cast<unsigned char>(line[1] * factor),
+                                    static_cast<unsigned char>(line[0] * factor), line[3]);
+            }
+        }
+    }
+    return QRX::QRX_IMAGE_OK;
+}
+
+unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image) const {
+    static const char* const kContext = "ImageTool::save";
+    const QRX::qrx_path file(path);
+    const SaveFormat* chosen = nullptr;
+    for (const SaveFormat& candidate : kSaveFormats) {
+        if (file.use_extension(candidate.extension)) {
+            chosen = &candidate;
+            break;
+        }
+    }
+    if (!chosen) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Unknown format '%s'",
+                            file.get_extension().c_str());
+        return IMAGE_TOOL_UNKNOWN_FORMAT;
+    }
+    if (image.width == 0 || image.height == 0 || !image.pixels) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Cannot save image '%s'", path.c_str());
+        return QRX::QRX_IMAGE_CANNOT_WRITE;
+    }
+
+    const unsigned width = image.width;
+    const unsigned height = image.height;
+    BitmapHolder bitmap(nullptr);
+    if (width <= INT_MAX && height <= INT_MAX)
+        bitmap.reset(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height),
+                                        static_cast<int>(chosen->bpp), 0xFF0000, 0x00FF00,
+                                        0x0000FF));
+    if (!bitmap.bitmap) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Cannot allocate '%llu' bytes",
+                            static_cast<unsigned long long>(image.pixel_count()));
+        return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    }
+
+    const unsigned step = chosen->bpp / 8;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap.bitmap, static_cast<int>(height - 1 - y));
+        const qrx_RGBAn8* row = image.pixels + uint64_t{y} * width;
+        for (unsigned x = 0; x < width; ++x, line += step) {
+            line[0] = row[x].b;
+            line[1] = row[x].g;
+            line[2] = row[x].r;
+            if (step == 4) line[3] = row[x].a;
+        }
+    }
+
+    if (!FreeImage_Save(chosen->format, bitmap.bitmap, path.c_str(), chosen->flags)) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Cannot save image '%s'", path.c_str());
+        return QRX::QRX_IMAGE_CANNOT_WRITE;
+    }
+    return QRX::QRX_IMAGE_OK;
+}
+
+unsigned ImageTool::get_bpp(const std::string& path) const {
+    BitmapHolder bitmap(LoadFile(path));
+    return bitmap.bitmap ? FreeImage_GetBPP(bitmap.bitmap) : 0;
+}
+
+bool ImageTool::get_info(const std::string& path, std::string& format, bool& has_alpha) const {
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
+    BitmapHolder bitmap(FreeImage_Load(fif, path.c_str(), 0));
+    if (!bitmap.bitmap) return false;
+    const char* name = FreeImage_GetFormatFromFIF(fif);
+    format = name ? name : "";
+    // An alpha channel, or a palette with a transparency table.
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.bitmap);
+    const unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
+    if (type == FIT_BITMAP)
+        has_alpha = bpp == 32 || FreeImage_IsTransparent(bitmap.bitmap);
+    else
+        has_alpha = type == FIT_RGBA16 || type == FIT_RGBAF;
+    return true;
+}
+
+unsigned ImageTool::clear_cache() {
+    if (!ImageCache::shared().clear()) return IMAGE_TOOL_CANNOT_CONVERT;
+    return QRX::QRX_IMAGE_OK;
+}
+
+}  // namespace Korvel

@@ -1,0 +1,61 @@
+// Loads and saves the common image formats through the FreeImage library into
+// and from top-down RGBA images, and keeps decoded pictures in the shared
+// ImageCache. Images filled by load_nocache() own their pixels; images filled
+// by load() share the cached pixels without owning them. Each tool brackets
+// FreeImage's initialisation; the log pointer of the last tool constructed is
+// shared by every tool and by FreeImage's message handler, until that tool is
+// destroyed (the log is not owned). No locks: used from one thread at a time.
+#pragma once
+
+#include <string>
+
+#include "foundation/qrx_log.h"
+#include "image/qrx_timage.h"
+
+namespace Korvel {
+
+// Result codes of the tool besides the image result codes.
+enum image_tool_result : unsigned {
+    IMAGE_TOOL_UNKNOWN_FORMAT = 17,  // the extension names no format the tool writes
+    IMAGE_TOOL_CANNOT_CONVERT = 80   // no 24- or 32-bit form, or the cache cannot be cleared
+};
+
+class ImageTool {
+public:
+    // Initialises FreeImage, makes `log` (may be null, not owned) the shared log
+    // and installs the message handler.
+    explicit ImageTool(const QRX::qrx_log* log = nullptr);
+    // Leaves FreeImage; drops the shared log when it is still this tool's, so
+    // that no tool writes to a log that may be gone.
+    virtual ~ImageTool();
+
+    ImageTool(const ImageTool&) = delete;
+    ImageTool& operator=(const ImageTool&) = delete;
+
+    // The cached picture of `path`, or load_nocache() and caching.
+    [[nodiscard]] unsigned load(const std::string& path, QRX::qrx_image_RGBAn8& image,
+                                bool premultiply) const;
+    // 0; 33 when FreeImage cannot read the file; 80 when the picture has no
+    // 32-bit form; 64 when the pixels cannot be allocated (the image unchanged).
+    // With `premultiply` the colours of 32-bit pictures are scaled by alpha.
+    [[nodiscard]] unsigned load_nocache(const std::string& path, QRX::qrx_image_RGBAn8& image,
+                                        bool premultiply) const;
+    // Saves by the path's extension (".jpg", ".bmp", ".tga", ".png", ".tif",
+    // ".tiff", any case): 0, 17 (other extension), 49 (FreeImage cannot save,
+    // or the image is empty) or 64 (no bitmap).
+    [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image) const;
+    // Bits per pixel of the file as FreeImage loads it, or 0.
+    [[nodiscard]] unsigned get_bpp(const std::string& path) const;
+    // FreeImage's name of the file's format ("PNG", "JPEG", ...) and whether the
+    // loaded picture carries transparency; false when it cannot be loaded.
+    [[nodiscard]] bool get_info(const std::string& path, std::string& format,
+                                bool& has_alpha) const;
+
+    // Empties the shared cache: 0, or 80 when that fails.
+    static unsigned clear_cache();
+
+private:
+    const QRX::qrx_log* mLog;
+};
+
+}  // namespace Korvel

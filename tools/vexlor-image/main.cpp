@@ -1,0 +1,311 @@
+// vexlor-image: picture information, raw RGBA decoding and format conversion
+// over the image layer. Exit status 0 on success, 1 when a file fails (the
+// other files are still done), 2 on a usage error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PictureFiles.h"
+#include "foundation/qrx_path.h"
+
+namespace {
+
+constexpr const char* kProgram = "vexlor-image";
+
+enum ExitStatus : int { kSuccess = 0, kFileFailed = 1, kUsageError = 2 };
+
+constexpr const char kHelp[] =
+    "Usage: vexlor-image [OPTION]... COMMAND [ARGUMENT]...\n"
+    "Read, decode and convert picture files.\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE...              print the format, width, height and alpha of each FILE\n"
+    "  decode FILE [-o OUT]      write the picture as raw 8-bit RGBA, top row first,\n"
+    "                            to OUT or to standard output\n"
+    "  convert IN OUT            save IN as OUT, in the format OUT's extension names\n"
+    "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output=OUT   (decode) write to OUT instead of standard output\n"
+    "  -t, --to=EXT       (convert) the output format of a batch conversion\n"
+    "  -v, --verbose      also print the codecs' own messages\n"
+    "  -h, --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
+    "\n"
+    "HDR, TGA and PSD files are read by our own codecs, any other file through\n"
+    "FreeImage. Written formats: tga, hdr, jpg, bmp, png, tif, tiff.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file fails (the other files are still\n"
+    "done), 2 on a usage error.\n";
+
+// Set while a progress line is on the terminal: messages clear it first.
+bool gProgressShown = false;
+
+void ClearProgress() {
+    if (!gProgressShown) return;
+    fputs("\r\033[K", stderr);
+    gProgressShown = false;
+}
+
+// Codec messages, shown with --verbose.
+class StderrLog : public QRX::qrx_log {
+public:
+    void output(const char* line) const override {
+        ClearProgress();
+        fprintf(stderr, "%s: %s\n", kProgram, line);
+    }
+};
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> operands;
+    std::optional<std::string> output;
+    std::optional<std::string> to;
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+};
+
+int UsageError(const std::string& problem) {
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
+            kProgram);
+    return kUsageError;
+}
+
+void FileError(const std::string& path, const std::string& problem) {
+    ClearProgress();
+    fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), problem.c_str());
+}
+
+void CodeError(const std::string& path, unsigned code) {
+    FileError(path,
+              std::string(vexlorimage::ResultText(code)) + " (code " + std::to_string(code) + ")");
+}
+
+// Parses the command line; answers an empty text or the usage problem.
+std::string Parse(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (args.command.empty())
+                args.command = arg;
+            else
+                args.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // An option with a value: "-o OUT", "-oOUT", "--output OUT", "--output=OUT".
+        const auto value = [&](const char* shortName, const char* longName,
+                               std::optional<std::string>& into) -> std::optional<std::string> {
+            const std::string longPrefix = std::string(longName) + "=";
+            if (arg == shortName || arg == longName) {
+                if (i + 1 >= argc) return "option '" + arg + "' requires an argument";
+                into = argv[++i];
+                return std::string();
+            }
+            if (arg.compare(0, 2, shortName) == 0 && arg.size() > 2 && arg[1] != '-') {
+                into = arg.substr(2);
+                return std::string();
+            }
+            if (arg.compare(0, longPrefix.size(), longPrefix) == 0) {
+                into = arg.substr(longPrefix.size());
+                return std::string();
+            }
+            return std::nullopt;
+        };
+        if (arg == "-h" || arg == "--help") {
+            args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
+        } else if (arg == "-v" || arg == "--verbose") {
+            args.verbose = true;
+        } else if (auto outputProblem = value("-o", "--output", args.output)) {
+            if (!outputProblem->empty()) return *outputProblem;
+        } else if (auto toProblem = value("-t", "--to", args.to)) {
+            if (!toProblem->empty()) return *toProblem;
+        } else {
+            return "unrecognized option '" + arg + "'";
+        }
+    }
+    return {};
+}
+
+// Whether `path` names a file that can be read; reports why not.
+bool CheckInput(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        FileError(path, strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        FileError(path, strerror(EISDIR));
+        return false;
+    }
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (a == b) return true;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int Info(const Arguments& args, const QRX::qrx_log* log) {
+    int status = kSuccess;
+    for (const std::string& path : args.operands) {
+        vexlorimage::Picture picture;
+        if (!CheckInput(path)) {
+            status = kFileFailed;
+            continue;
+        }
+        const unsigned result = vexlorimage::LoadPicture(path, picture, log);
+        if (result != 0) {
+            CodeError(path, result);
+            status = kFileFailed;
+            continue;
+        }
+        printf("%s: %s, %ux%u, alpha: %s\n", path.c_str(), picture.format.c_str(),
+               picture.image->width, picture.image->height, picture.alpha ? "yes" : "no");
+    }
+    return status;
+}
+
+int Decode(const Arguments& args, const QRX::qrx_log* log) {
+    const std::string& path = args.operands[0];
+    const bool toStdout = !args.output || *args.output == "-";
+    if (toStdout && isatty(STDOUT_FILENO))
+        return UsageError("will not write raw pixels to a terminal; use -o OUT or a pipe");
+    if (!CheckInput(path)) return kFileFailed;
+
+    vexlorimage::Picture picture;
+    const unsigned result = vexlorimage::LoadPicture(path, picture, log);
+    if (result != 0) {
+        CodeError(path, result);
+        return kFileFailed;
+    }
+    const auto rgba = vexlorimage::ToRGBA8(picture);
+    if (!rgba) {
+        CodeError(path, QRX::QRX_IMAGE_CANNOT_ALLOCATE);
+        return kFileFailed;
+    }
+    const size_t bytes = static_cast<size_t>(rgba->pixel_count()) * 4;
+    if (toStdout) {
+        if ((bytes > 0 && fwrite(rgba->pixels, 1, bytes, stdout) != bytes) || fflush(stdout) != 0) {
+            FileError("standard output", strerror(errno));
+            return kFileFailed;
+        }
+        return kSuccess;
+    }
+    if (!vexlorimage::WriteFileAtomically(*args.output, rgba->pixels, bytes)) {
+        FileError(*args.output, strerror(errno));
+        return kFileFailed;
+    }
+    return kSuccess;
+}
+
+// One conversion; reports its failure.
+bool ConvertOne(const std::string& in, const std::string& out, const QRX::qrx_log* log) {
+    if (!CheckInput(in)) return false;
+    if (SameFile(in, out)) {
+        FileError(in, "the input and the output are the same file");
+        return false;
+    }
+    vexlorimage::Picture picture;
+    unsigned result = vexlorimage::LoadPicture(in, picture, log);
+    if (result != 0) {
+        CodeError(in, result);
+        return false;
+    }
+    result = vexlorimage::SavePicture(out, picture, log);
+    if (result != 0) {
+        CodeError(out, result);
+        return false;
+    }
+    return true;
+}
+
+int Convert(const Arguments& args, const QRX::qrx_log* log) {
+    if (!args.to)
+        return ConvertOne(args.operands[0], args.operands[1], log) ? kSuccess : kFileFailed;
+
+    std::string extension = *args.to;
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    const bool terminal = isatty(STDERR_FILENO);
+    const size_t total = args.operands.size();
+    size_t converted = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const std::string& in = args.operands[i];
+        QRX::qrx_path out(in);
+        out.set_extension("." + extension);
+        if (terminal) {
+            fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, total, in.c_str());
+            fflush(stderr);
+            gProgressShown = true;
+        }
+        if (ConvertOne(in, out.get(), log)) ++converted;
+    }
+    if (terminal) {
+        ClearProgress();
+        fprintf(stderr, "%zu of %zu files converted\n", converted, total);
+    }
+    return converted == total ? kSuccess : kFileFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    const std::string problem = Parse(argc, argv, args);
+    if (args.help && problem.empty()) {
+        fputs(kHelp, stdout);
+        return kSuccess;
+    }
+    if (!problem.empty()) return UsageError(problem);
+    if (args.version) {
+        printf("%s %s\n", kProgram, VEXLOR_VERSION);
+        return kSuccess;
+    }
+    if (args.command.empty()) return UsageError("missing command");
+
+    const bool isInfo = args.command == "info";
+    const bool isDecode = args.command == "decode";
+    const bool isConvert = args.command == "convert";
+    if (!isInfo && !isDecode && !isConvert)
+        return UsageError("unknown command '" + args.command + "'");
+    if (args.output && !isDecode) return UsageError("option '-o' is only for decode");
+    if (args.to && !isConvert) return UsageError("option '--to' is only for convert");
+
+    if (isInfo && args.operands.empty()) return UsageError("info: missing FILE");
+    if (isDecode && args.operands.size() != 1) return UsageError("decode: expects one FILE");
+    if (isDecode && args.output && args.output->empty())
+        return UsageError("decode: empty output name");
+    if (isConvert) {
+        if (args.to) {
+            if (args.operands.empty()) return UsageError("convert: missing FILE");
+            if (!vexlorimage::IsWritableExtension(*args.to))
+                return UsageError("convert: cannot write format '" + *args.to + "'");
+        } else {
+            if (args.operands.size() != 2) return UsageError("convert: expects IN and OUT");
+            const std::string extension = QRX::qrx_path(args.operands[1]).get_extension();
+            if (!vexlorimage::IsWritableExtension(extension))
+                return UsageError("convert: cannot write format of '" + args.operands[1] + "'");
+        }
+    }
+
+    StderrLog log;
+    const QRX::qrx_log* codecLog = args.verbose ? &log : nullptr;
+    if (isInfo) return Info(args, codecLog);
+    if (isDecode) return Decode(args, codecLog);
+    return Convert(args, codecLog);
+}
