@@ -15,6 +15,27 @@ void String::release() const {
     if (mReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
+std::string replacingPercentEscapes(std::string_view text) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
+            hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return Korvel::CUnicode::UTF8Validate(out.c_str()) ? out : std::string();
+}
+
 }  // namespace platform
 
 namespace Korvel {

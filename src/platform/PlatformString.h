@@ -33,6 +33,11 @@ private:
 
 using StringRef = const String*;
 
+// The text with every "%" and two hexadecimal digits replaced by that byte;
+// empty when the result is not valid UTF-8 (the platform's percent-escape
+// replacement answers no string then).
+std::string replacingPercentEscapes(std::string_view text);
+
 }  // namespace platform
 
 namespace Korvel {

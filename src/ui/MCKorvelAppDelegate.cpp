@@ -1,6 +1,150 @@
 #include "ui/MCKorvelAppDelegate.h"
 
-int MCKorvelAppDelegate::showPlatformUserAlertWithType(EAlertType, const std::string&,
-                                                       const std::string&) {
-    return 0;
+#include "platform/Bundle.h"
+#include "platform/PlatformString.h"
+#include "platform/services/Alert.h"
+#include "platform/services/MainThread.h"
+#include "platform/services/Workspace.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/SystemVersion.h"
+#include "ui/MCStatusCenter.h"
+#include "ui/additions/LocalisedString.h"
+
+namespace {
+
+struct AlertRow {
+    const char* buttons[3];
+    platform::Alert::Style style;
+};
+
+// Buttons and style of each user alert type; types outside the table use the last row.
+AlertRow RowFor(EAlertType type) {
+    using S = platform::Alert::Style;
+    switch (static_cast<int>(type)) {
+        case 1:
+            return {{"str_Yes", "str_No", nullptr}, S::Warning};
+        case 2:
+            return {{"str_Yes", "str_No", "str_Cancel"}, S::Warning};
+        case 3:
+            return {{"str_Quit", nullptr, nullptr}, S::Warning};
+        case 4:
+            return {
+                {"str_Label_ReplaceAllInstance", "str_Label_ReplacePickedInstance", "str_Cancel"},
+                S::Warning};
+        case 5:
+        case 8:
+            return {{"str_Ok", nullptr, nullptr}, S::Critical};
+        case 6:
+        case 9:
+            return {{"str_Yes", "str_No", nullptr}, S::Critical};
+        case 7:
+        case 10:
+            return {{"str_Quit", nullptr, nullptr}, S::Critical};
+        default:
+            return {{"str_Ok", nullptr, nullptr}, S::Warning};
+    }
+}
+
+// Runs an alert on the main thread and answers its platform button code.
+int RunAlert(platform::Alert& alert) {
+    int answer = platform::Alert::kFirstButton;
+    platform::runOnMainThreadSync([&] { answer = alert.runModal(); });
+    return answer;
+}
+
+}  // namespace
+
+MCKorvelAppDelegate::MCKorvelAppDelegate() = default;
+MCKorvelAppDelegate::~MCKorvelAppDelegate() = default;
+
+int MCKorvelAppDelegate::showModalAlertWithStyle(int style, const std::string& title,
+                                                 const std::string& message,
+                                                 const std::string& defaultButtonTitle,
+                                                 const std::string& alternateButtonTitle,
+                                                 const std::string& otherButtonTitle) {
+    platform::Alert alert;
+    alert.messageText = title;
+    alert.informativeText = message;  // shown as it is: a "%" stays a "%"
+    alert.style = style == kCriticalAlertStyle ? platform::Alert::Style::Critical
+                                               : platform::Alert::Style::Warning;
+    // Codes by role, in the order the buttons are added.
+    std::vector<int> codes;
+    const std::pair<const std::string*, int> buttons[] = {
+        {&defaultButtonTitle, kAlertDefaultReturn},
+        {&alternateButtonTitle, kAlertAlternateReturn},
+        {&otherButtonTitle, kAlertOtherReturn}};
+    for (const auto& [buttonTitle, code] : buttons) {
+        if (buttonTitle->empty()) continue;
+        alert.addButton(*buttonTitle);
+        codes.push_back(code);
+    }
+    const size_t index = static_cast<size_t>(RunAlert(alert) - platform::Alert::kFirstButton);
+    return index < codes.size() ? codes[index] : kAlertDefaultReturn;
+}
+
+int MCKorvelAppDelegate::showPlatformUserAlertWithType(EAlertType type, const std::string& stringID,
+                                                       const std::string& message) {
+    platform::Alert alert;
+    alert.messageText = localizedString(stringID);
+    if (stringID == "str_SaveRender_Alert_Title" ||
+        stringID == "str_AlertCannotCreateObjectFromGeometry") {
+        alert.informativeText = message.empty() ? localizedString("str_SaveRender_Alert_Msg") : message;
+        alert.addButton(localizedString("str_Ok"));
+        alert.style = platform::Alert::Style::Critical;
+        RunAlert(alert);
+        return 0;
+    }
+    alert.informativeText = platform::replacingPercentEscapes(message);
+    const AlertRow row = RowFor(type);
+    for (const char* button : row.buttons)
+        if (button) alert.addButton(localizedString(button));
+    alert.style = row.style;
+    const int answer = RunAlert(alert);
+    const bool first = answer == platform::Alert::kFirstButton;
+    const bool second = answer == platform::Alert::kSecondButton;
+    const bool third = answer == platform::Alert::kThirdButton;
+    switch (static_cast<int>(type)) {
+        case 1:
+        case 6:
+        case 9:
+            return first ? 1 : 2;
+        case 2:
+            return first ? 1 : second ? 2 : third ? 3 : 0;
+        case 4:
+            return third ? 3 : first ? 1 : 2;
+        default:
+            return 0;
+    }
+}
+
+std::string MCKorvelAppDelegate::helpAddress(long tag) {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    std::string base = bundle.infoValue("VXHelpBaseURL");
+    const std::string file = bundle.localizedString("HelpFile");
+    // Joined as a path component: one "/" between the two.
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    std::string address = base + "/" + file;
+    char anchor[64];
+    snprintf(anchor, sizeof anchor, "#cshid=%ld", tag);
+    return address + anchor;
+}
+
+void MCKorvelAppDelegate::showHelpWindow(const platform::Control* sender) {
+    platform::openURL(helpAddress(sender ? sender->tag() : 0));
+}
+
+void MCKorvelAppDelegate::notifyUserWithTitle(const std::string& title,
+                                              const std::string& message) {
+    const platform::SystemVersion version = platform::SystemVersion::current();
+    if (version.majorVersion <= 9 || version.minorVersion <= 7) return;
+    platform::deliverUserNotification({title, message, true});
+}
+
+void MCKorvelAppDelegate::applicationWillBecomeActive() {
+    MCStatusCenter::shared()->setIsApplicationActive(true);
+}
+
+void MCKorvelAppDelegate::applicationDidResignActive() {
+    MCStatusCenter::shared()->setIsApplicationActive(false);
 }

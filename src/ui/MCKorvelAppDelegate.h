@@ -1,20 +1,52 @@
-// The family's base application delegate: shows the application object's user
-// alerts and the application dialogs. Main thread only.
+// The family's base application delegate: the application object's user
+// alerts, modal alerts (run on the main thread, also when asked from another
+// thread), the help link, user notifications and the activity signals sent
+// to the status centre. Main thread, except showModalAlertWithStyle.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "base/XCBaseApplication4.h"
 #include "platform/ApplicationDelegate.h"
 
+namespace platform {
+class Control;
+}
+
 class MCKorvelAppDelegate : public platform::ApplicationDelegate, public XIUserAlertHandler {
 public:
-    MCKorvelAppDelegate() = default;
-    ~MCKorvelAppDelegate() override = default;
+    // Alert styles of showModalAlertWithStyle.
+    enum AlertStyle : int { kWarningAlertStyle = 0, kCriticalAlertStyle = 2 };
+    // Answers of showModalAlertWithStyle.
+    enum : int { kAlertDefaultReturn = 1, kAlertAlternateReturn = 0, kAlertOtherReturn = -1 };
+
+    MCKorvelAppDelegate();
+    ~MCKorvelAppDelegate() override;
     MCKorvelAppDelegate(const MCKorvelAppDelegate&) = delete;
     MCKorvelAppDelegate& operator=(const MCKorvelAppDelegate&) = delete;
 
-    // Until the dialogs exist every alert answers as its default button would: 0.
+    // Runs a modal alert with up to three buttons (empty titles are left out)
+    // and the message shown as it is; answers the button's code. From another
+    // thread it runs on the main thread and waits.
+    int showModalAlertWithStyle(int style, const std::string& title, const std::string& message,
+                                const std::string& defaultButtonTitle,
+                                const std::string& alternateButtonTitle,
+                                const std::string& otherButtonTitle);
+    // The user alert table; answers 0 to 3.
     int showPlatformUserAlertWithType(EAlertType type, const std::string& stringID,
                                       const std::string& message) override;
-    // Does nothing in the base.
+    // Opens the help page for the sender's tag.
+    void showHelpWindow(const platform::Control* sender);
+    // The address showHelpWindow opens for a tag.
+    static std::string helpAddress(long tag);
     virtual void showAboutWindow() {}
+    // Posts a user notification when the system allows it.
+    void notifyUserWithTitle(const std::string& title, const std::string& message);
+
+    void applicationWillBecomeActive() override;
+    void applicationDidResignActive() override;
+
+    // The help button's outlet; the delegate gives it its tag at launch.
+    platform::Control* mHelpButton = nullptr;
 };

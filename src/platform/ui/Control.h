@@ -38,6 +38,11 @@ public:
 
     const std::string& stringValue() const { return mStringValue; }
     virtual void setStringValue(std::string_view value);
+    // The string value read as a number (leading blanks skipped, what
+    // follows the number ignored); 0 when it does not start with one.
+    double doubleValue() const;
+    // The shortest text that reads back as `value` ("0.1", "1e+300", "nan").
+    void setDoubleValue(double value);
     const Font& font() const { return mFont; }
     void setFont(const Font& font);
     TextAlignment alignment() const { return mAlignment; }

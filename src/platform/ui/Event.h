@@ -31,8 +31,10 @@ struct Event {
     Window* window = nullptr;
     int clickCount = 0;
     unsigned modifierFlags = 0;
-    // Key events: the typed characters without modifiers, as UTF-16 units.
+    // Key events: the typed characters without modifiers, and as typed
+    // (modifiers applied), as UTF-16 units.
     std::u16string charactersIgnoringModifiers;
+    std::u16string characters;
     // Entered and exited events: the area that fired.
     TrackingArea* trackingArea = nullptr;
 

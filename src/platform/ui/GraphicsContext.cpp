@@ -73,12 +73,18 @@ struct GraphicsContext::Impl {
         QPaintDevice* device = painter->device();
         if (state.shadow && device && device->width() > 0 && device->height() > 0) {
             const int w = device->width(), h = device->height();
+            // The mask is drawn where the shadow lands, so that shapes outside
+            // the device still cast their shadow onto it.
+            const double dx = std::clamp(state.shadow->offset.width, -1e6, 1e6);
+            const double dy = std::clamp(state.shadow->offset.height, -1e6, 1e6);
             QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
             mask.fill(Qt::transparent);
             {
                 QPainter mp(&mask);
                 mp.setRenderHint(QPainter::Antialiasing);
-                mp.setWorldTransform(painter->worldTransform());
+                mp.setWorldTransform(
+                    painter->worldTransform() *
+                    QTransform::fromTranslate(std::isnan(dx) ? 0 : dx, std::isnan(dy) ? 0 : -dy));
                 paint(mp);
             }
             std::vector<float> alpha(static_cast<size_t>(w) * h);
@@ -103,9 +109,7 @@ struct GraphicsContext::Impl {
             }
             painter->save();
             painter->resetTransform();
-            const double dx = std::clamp(state.shadow->offset.width, -1e6, 1e6);
-            const double dy = std::clamp(state.shadow->offset.height, -1e6, 1e6);
-            painter->drawImage(QPointF(dx, -dy), shade);
+            painter->drawImage(QPointF(0, 0), shade);
             painter->restore();
         }
         paint(*painter);

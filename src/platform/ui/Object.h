@@ -32,6 +32,11 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Called once by whoever builds the object from a window description,
+    // after it is made and connected; subclasses set themselves up here and
+    // call the base first where they need the platform's set-up.
+    virtual void awakeFromNib() {}
+
     // Registers `observer` for changes of the property `keyPath`; the same
     // observer may register several times (with other contexts), and is then
     // called once per registration.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Replacements.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -131,7 +132,15 @@ void View::setHidden(bool hidden) {
 }
 
 void View::setToolTip(std::string_view toolTip) {
-    mToolTip = std::string(toolTip);
+    if (std::optional<std::string> text = replacedToolTip(toolTip)) mToolTip = std::move(*text);
+}
+
+void View::mouseDown(const Event& event) {
+    runMouseDownReplacement(*this, event);
+}
+
+void View::rightMouseDown(const Event& event) {
+    runMouseDownReplacement(*this, event);
 }
 
 void View::setNeedsDisplay(bool needs) {

@@ -65,6 +65,7 @@ public:
     bool isHidden() const { return mHidden; }
     void setHidden(bool hidden);
     const std::string& toolTip() const { return mToolTip; }
+    // Goes through the application's tool-tip replacement, if any.
     virtual void setToolTip(std::string_view toolTip);
     virtual void removeAllToolTips() { mToolTip.clear(); }
     bool wantsLayer() const { return mWantsLayer; }
@@ -83,9 +84,10 @@ public:
     // the mouse rebuild their areas here.
     virtual void updateTrackingAreas() {}
 
-    virtual void mouseDown(const Event&) {}
+    // The base handling runs the application's mouse-down replacement, if any.
+    virtual void mouseDown(const Event& event);
     virtual void mouseUp(const Event&) {}
-    virtual void rightMouseDown(const Event&) {}
+    virtual void rightMouseDown(const Event& event);
     virtual void mouseEntered(const Event&) {}
     virtual void mouseExited(const Event&) {}
     virtual void mouseMoved(const Event&) {}

@@ -13,6 +13,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Object.h"
+#include "platform/ui/Replacements.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -94,7 +95,9 @@ public:
     virtual void becomeMainWindow() {}
     virtual void resignMainWindow() {}
 
-    virtual bool isRestorable() const { return true; }
+    // Whether the window takes part in window restoration: as the
+    // application set it for every window (platform/ui/Replacements.h).
+    virtual bool isRestorable() const { return windowsRestorable(); }
     virtual bool isExcludedFromWindowsMenu() const { return false; }
 
     // The screen holding most of the window; null when none does.

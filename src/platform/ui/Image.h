@@ -1,0 +1,46 @@
+// An image of the application: a size in points and the pixels it was read
+// from or made with (possibly none). Images are shared between their users
+// (std::shared_ptr). A named image is looked up among the images registered
+// under that name, then among the main bundle's resources, where a found
+// image is registered for the next look-up. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
+
+namespace platform {
+
+class Image {
+public:
+    // An image of `size` without pixels.
+    explicit Image(Size size = {}) : mSize(size) {}
+    // An image showing `pixels`, one point per pixel.
+    explicit Image(PixelImage pixels);
+
+    // The image in the file at `path`; null when it cannot be read.
+    static std::shared_ptr<Image> fromFile(const std::string& path);
+    // The image registered under `name`, else the main bundle's image
+    // resource of that name (with its extension, or as a PNG, TIFF, JPEG,
+    // GIF or BMP file); null when none exists, the name is empty or it holds a
+    // "/" (names are file names among the resources).
+    static std::shared_ptr<Image> named(std::string_view name);
+    // Registers `image` under `name`; null forgets the name. Empty names are refused.
+    static void setNamed(std::string_view name, std::shared_ptr<Image> image);
+
+    Size size() const { return mSize; }
+    void setSize(Size size) { mSize = size; }
+    // The name the image was found or registered under; empty for others.
+    const std::string& name() const { return mName; }
+    const PixelImage& pixels() const { return mPixels; }
+
+private:
+    Size mSize;
+    std::string mName;
+    PixelImage mPixels;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/ui/ScreenCapture.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/QtBridge.h"
+
+namespace platform {
+
+void processEventsFor(double seconds) {
+    if (!Application::hasToolkit()) return;
+    if (std::isnan(seconds)) seconds = 0;
+    const qint64 budget = static_cast<qint64>(std::clamp(seconds, 0.0, 10.0) * 1000);
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    } while (timer.elapsed() < budget);
+}
+
+PixelImage captureScreen(const Rect& rect) {
+    if (!Application::hasToolkit() || rect.isEmpty()) return {};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    // Our y grows upwards from the primary screen's bottom; Qt's grows downwards.
+    const QRect g = screen->geometry();
+    const double top = g.y() + g.height() - rect.maxY();
+    auto px = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
+    const QPixmap shot =
+        screen->grabWindow(0, px(rect.x()), px(top), px(rect.width()), px(rect.height()));
+    if (shot.isNull()) return {};
+    return qt::toPixelImage(shot.toImage());
+}
+
+bool writePNG(const PixelImage& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+        return false;
+    QImage out(image.width, image.height, QImage::Format_RGBA8888);
+    for (int y = 0; y < image.height; ++y) {
+        uchar* row = out.scanLine(y);
+        for (int x = 0; x < image.width; ++x) {
+            const PixelImage::Pixel& p = image.pixels[static_cast<size_t>(y) * image.width + x];
+            row[4 * x] = p.r;
+            row[4 * x + 1] = p.g;
+            row[4 * x + 2] = p.b;
+            row[4 * x + 3] = p.a;
+        }
+    }
+    return out.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace platform

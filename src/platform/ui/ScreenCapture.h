@@ -1,0 +1,26 @@
+// What the window system shows: letting the toolkit deliver its pending work
+// so that windows ordered front reach the screen, reading back screen pixels,
+// and saving pixels as a PNG file. For screenshots of real windows (under a
+// virtual X server in tests). Main thread only, with a toolkit.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
+
+namespace platform {
+
+// Runs the toolkit's events for about `seconds` (at most 10); nothing
+// without a toolkit.
+void processEventsFor(double seconds);
+
+// The pixels shown in `rect` (global coordinates, origin at the bottom left
+// of the first screen); empty without a toolkit or a screen, or when the
+// window system cannot be read back.
+PixelImage captureScreen(const Rect& rect);
+
+// Writes `image` as a PNG file; false when it is empty or cannot be written.
+[[nodiscard]] bool writePNG(const PixelImage& image, const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// Containers that dim their direct subviews to alpha 0.8 and bring the one
+// under the pointer to 1.0, while the application is active; subviews of the
+// marker classes (and their subclasses) are never dimmed.
+// MCHighLightingViewBGHUD is itself invisible once loaded. Main thread only.
+#pragma once
+
+#include "platform/controlset/BGHUDView.h"
+#include "platform/ui/View.h"
+
+// Marker: a bar that highlighting containers leave alone.
+class MCNonHighLightingViewBGHUD : public platform::BGHUDView {
+public:
+    using platform::BGHUDView::BGHUDView;
+};
+
+// Marker: a plain view that highlighting containers leave alone.
+class MCNonHighLightingView : public platform::View {
+public:
+    using platform::View::View;
+};
+
+class MCHighLightingViewBGHUD : public platform::BGHUDView {
+public:
+    using platform::BGHUDView::BGHUDView;
+
+    // NO for the marker classes, YES for every other subview.
+    bool needsHighLighting(const platform::View* subview) const;
+    // One tracking area of its own over the bounds; every dimmable subview
+    // back to 0.8.
+    void updateTrackingAreas() override;
+    void mouseMoved(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+    // Keyed theme off and clear fills.
+    void awakeFromNib() override;
+};
+
+class MCHighLightingView : public platform::View {
+public:
+    using platform::View::View;
+
+    bool needsHighLighting(const platform::View* subview) const;
+    void updateTrackingAreas() override;
+    void mouseMoved(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+};

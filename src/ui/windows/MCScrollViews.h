@@ -1,0 +1,48 @@
+// Scroll views whose scroller style is fixed by their class: whatever style
+// is asked for, from the code or from the desktop's preference, the class's
+// preferred style is applied. MCOverlayStyleScrollView keeps overlay
+// scrollers that hide automatically; MCLegacyStyleScrollView keeps legacy
+// scrollers that stay. A click in either ends the editing of the window's
+// field first. Main thread only.
+#pragma once
+
+#include "platform/ui/ScrollView.h"
+
+class MCOverlayStyleScrollView : public platform::ScrollView {
+public:
+    using platform::ScrollView::ScrollView;
+
+    static platform::ScrollerStyle preferredScrollerStyle() {
+        return platform::ScrollerStyle::Overlay;
+    }
+
+    // Ignores `style`: applies the class's preferred style.
+    void setScrollerStyle(platform::ScrollerStyle style) override;
+    // Both scrollers, hiding automatically, default knobs, the class's style.
+    void awakeFromNib() override;
+    void mouseDown(const platform::Event& event) override;
+    void rightMouseDown(const platform::Event& event) override;
+
+protected:
+    // The preferred style of the object's own class.
+    virtual platform::ScrollerStyle classPreferredScrollerStyle() const {
+        return preferredScrollerStyle();
+    }
+};
+
+class MCLegacyStyleScrollView : public MCOverlayStyleScrollView {
+public:
+    using MCOverlayStyleScrollView::MCOverlayStyleScrollView;
+
+    static platform::ScrollerStyle preferredScrollerStyle() {
+        return platform::ScrollerStyle::Legacy;
+    }
+
+    // As the overlay view, then scrollers that stay shown, legacy style.
+    void awakeFromNib() override;
+
+protected:
+    platform::ScrollerStyle classPreferredScrollerStyle() const override {
+        return preferredScrollerStyle();
+    }
+};

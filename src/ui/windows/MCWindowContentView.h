@@ -1,0 +1,35 @@
+// Content views of the family's windows. MCWindowContentView paints the dark
+// window background (square top corners, rounded bottom ones, a light line
+// along the top) and never lets a click drag the window;
+// MCMainWindowContentView is its named subclass for main windows;
+// MCAutomaticActiveContentView also makes its window the key window when
+// the pointer enters it. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+class MCWindowContentView : public platform::View {
+public:
+    using platform::View::View;
+
+    bool mouseDownCanMoveWindow() const override { return false; }
+    void drawRect(const platform::Rect& dirtyRect) override;
+};
+
+class MCMainWindowContentView : public MCWindowContentView {
+public:
+    using MCWindowContentView::MCWindowContentView;
+};
+
+class MCAutomaticActiveContentView : public MCWindowContentView {
+public:
+    using MCWindowContentView::MCWindowContentView;
+
+    // Keeps one tracking area of its own over the bounds, for entering and
+    // leaving while the application is active.
+    void updateTrackingAreas() override;
+    // Makes the window key unless a modal window or a self-closing window runs.
+    void mouseEntered(const platform::Event& event) override;
+};
