@@ -1,26 +1,43 @@
-// The utility application: starts the application object, which writes its
-// log with the start banner, and ends it again with the end banner.
+// The utility application: starts the application object (log, diagnostic
+// collection, machine report, translations), shows its main window until the
+// user quits, and ends with the end banner. Without a display it renders the
+// main window to a picture beside the log and quits at once.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "MCUtilityAppDelegate.h"
+#include "foundation/CChemin.h"
 #include "platform/Bundle.h"
 #include "platform/controlset/BGThemeManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenCapture.h"
 #include "ui/KorvelThemes.h"
+#include "ui/additions/MCInterfaceAdditions.h"
 
 namespace {
 
 void printUsage(FILE* out) {
     fprintf(out,
-            "Usage: vexlor-utility [--help] [--version]\n"
-            "Starts the utility application. Its log is written to the per-user\n"
-            "application support folder; the path is printed at quit.\n");
+            "Usage: vexlor-utility [--help] [--version] [--headless]\n"
+            "Starts the utility application and shows its main window.\n"
+            "Without a display (or with --headless) it starts, renders the main window\n"
+            "to a PNG picture beside its log, quits, and prints both paths.\n");
+}
+
+bool hasDisplay() {
+    const char* platformName = getenv("QT_QPA_PLATFORM");
+    if (platformName && *platformName) return std::strcmp(platformName, "offscreen") != 0;
+    const char* x = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printUsage(stdout);
@@ -31,27 +48,55 @@ int main(int argc, char** argv) {
                    platform::Bundle::main().infoValue("CFBundleShortVersionString").c_str());
             return 0;
         }
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            headless = true;
+            continue;
+        }
         fprintf(stderr, "vexlor-utility: unknown option '%s'\n", argv[i]);
         printUsage(stderr);
         return 2;
     }
+    if (!hasDisplay()) headless = true;
+    if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int toolkitArgc = 1;
+    platform::Application::initializeToolkit(toolkitArgc, argv);
 
     // The control set finds the background theme by its key from the first window on.
     platform::BGThemeManager::keyedManager().setTheme(std::make_shared<ColorThemeForBackground>(),
                                                       ColorThemeForBackground::kThemeKey);
+    MCInstallInterfaceAdditions();
 
     std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
     if (!delegate) {
         fprintf(stderr, "vexlor-utility: the application could not start; see its log\n");
         return 1;
     }
+    platform::Application& application = platform::Application::shared();
+    application.setDelegate(delegate.get());
     delegate->applicationWillFinishLaunching();
     const std::string logPath = delegate->application()->GetReporterPath(false);
 
-    // Until the utility has a window, it quits as soon as it has started.
-    if (delegate->applicationShouldTerminate() ==
-        platform::ApplicationDelegate::TerminateReply::Now)
-        delegate->applicationWillTerminate();
+    if (headless) {
+        // The main window, rendered offscreen, beside the log.
+        const std::string picture = Korvel::CChemin(logPath).ChangeExtension(".png").str();
+        const platform::PixelImage image = delegate->window()->contentView()->renderToImage();
+        const bool written = platform::writePNG(image, picture);
+        application.terminate(nullptr);
+        application.setDelegate(nullptr);
+        printf("Log: %s\n", logPath.c_str());
+        if (written)
+            printf("Main window: %s\n", picture.c_str());
+        else
+            fprintf(stderr, "vexlor-utility: could not write %s\n", picture.c_str());
+        return written ? 0 : 1;
+    }
+
+    delegate->window()->makeKeyAndOrderFront();
+    application.activate();
+    application.run();
+    // Closing the last window ends the loop as quitting does.
+    if (!application.isTerminating()) application.terminate(nullptr);
+    application.setDelegate(nullptr);
     printf("Log: %s\n", logPath.c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/CrashReports.h"
 #include "platform/UserDefaults.h"
+#include "platform/media/MCProxyRenderingProductFactory.h"
 #include "platform/UserFolders.h"
 #include "sysinfo/MCSystemInfo.h"
 
@@ -37,6 +38,9 @@ void MCApplication4::SetApplicationInstance(MCApplication4* instance) {
 }
 
 bool MCApplication4::AppInitialisation() {
+    // The platform's image and movie products, handed to the image services first.
+    mRenderingProductFactory = std::make_unique<MCProxyRenderingProductFactory>();
+    SetRenderingProductFactory(mRenderingProductFactory.get());
     try {
         const std::string name = CChemin(GetReporterPath(false)).DonneNomSansExtension();
         XCBaseApplication4::AppInitialisation(name);

@@ -3,7 +3,10 @@
 // and the per-user folders. Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "base/XCBaseApplication4.h"
+#include "image/services/XIRenderingProductFactory.h"
 
 class MCApplication4 : public XCBaseApplication4 {
 public:
@@ -52,6 +55,8 @@ public:
     using XCBaseApplication4::GetPreferenceData;
 
 private:
+    // Makes the image services' products (reader-writer, movie reader and writer).
+    std::unique_ptr<XIRenderingProductFactory> mRenderingProductFactory;
     // The language text of the bundle: its "ISOLanguage" string, "en" when unlocalised.
     std::string LanguageText(const char* operation);
 

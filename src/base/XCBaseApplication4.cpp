@@ -7,6 +7,7 @@
 #include "base/XCPreferences4.h"
 #include "db/XIMediasDatabase.h"
 #include "foundation/CChemin.h"
+#include "image/services/XCImageTool.h"
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
@@ -139,6 +140,7 @@ std::string XCBaseApplication4::GetMediaConverterConfigFilePath() {
 
 void XCBaseApplication4::SetRenderingProductFactory(XIRenderingProductFactory* factory) {
     mRenderingProductFactory = factory;
+    XCImageTool::Create()->SetRenderingProductFactory(factory);
 }
 
 std::string XCBaseApplication4::DiagnosticReportsFolder(const std::string& userFolder) {

@@ -125,7 +125,8 @@ public:
     XCCollectorDatabase* GetCollectorDatabase() const { return mCollectorDatabase; }
     // GetApplicationUserFolder() joined with "MediaConverterConfig.txt"; empty without it.
     std::string GetMediaConverterConfigFilePath();
-    // Hands the factory to the image services; the caller keeps ownership.
+    // Hands the factory to the image services, which take their products from
+    // it at once; the caller keeps ownership of the factory.
     void SetRenderingProductFactory(XIRenderingProductFactory* factory);
     XIRenderingProductFactory* GetRenderingProductFactory() const {
         return mRenderingProductFactory;

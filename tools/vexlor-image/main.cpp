@@ -13,6 +13,9 @@
 
 #include "PictureFiles.h"
 #include "foundation/qrx_path.h"
+#ifdef VEXLOR_MEDIA_COMMANDS
+#include "MediaCommands.h"
+#endif
 
 namespace {
 
@@ -30,6 +33,9 @@ constexpr const char kHelp[] =
     "                            to OUT or to standard output\n"
     "  convert IN OUT            save IN as OUT, in the format OUT's extension names\n"
     "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE\n"
+#ifdef VEXLOR_MEDIA_COMMANDS
+    "%s"
+#endif
     "\n"
     "Options:\n"
     "  -o, --output=OUT   (decode) write to OUT instead of standard output\n"
@@ -265,10 +271,17 @@ int Convert(const Arguments& args, const QRX::qrx_log* log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef VEXLOR_MEDIA_COMMANDS
+    if (const int status = vexlorimage::RunMediaCommand(argc, argv); status >= 0) return status;
+#endif
     Arguments args;
     const std::string problem = Parse(argc, argv, args);
     if (args.help && problem.empty()) {
+#ifdef VEXLOR_MEDIA_COMMANDS
+        printf(kHelp, vexlorimage::kMediaCommandsHelp);
+#else
         fputs(kHelp, stdout);
+#endif
         return kSuccess;
     }
     if (!problem.empty()) return UsageError(problem);

@@ -1,0 +1,195 @@
+#include "platform/media/FreeImageFiles.h"
+
+#include <FreeImage.h>
+#include <QImageReader>
+
+#include <memory>
+
+namespace platform::media {
+
+namespace {
+
+// FreeImage counts its users; the library stays set up while one is alive.
+class FreeImageUse {
+public:
+    FreeImageUse() { FreeImage_Initialise(FALSE); }
+    ~FreeImageUse() { FreeImage_DeInitialise(); }
+    FreeImageUse(const FreeImageUse&) = delete;
+    FreeImageUse& operator=(const FreeImageUse&) = delete;
+};
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using FreeImageBitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+struct MemoryDeleter {
+    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+using FreeImageMemory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
+
+// Where a picture comes from: a file or bytes in memory.
+struct Source {
+    const std::string* path = nullptr;
+    FIMEMORY* memory = nullptr;
+
+    // By signature; a file without one (TGA files without footer) by its name.
+    FREE_IMAGE_FORMAT format() const {
+        if (!path) return FreeImage_GetFileTypeFromMemory(memory, 0);
+        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path->c_str(), 0);
+        return fif != FIF_UNKNOWN ? fif : FreeImage_GetFIFFromFilename(path->c_str());
+    }
+    FIBITMAP* load(FREE_IMAGE_FORMAT fif, int flags) const {
+        if (path) return FreeImage_Load(fif, path->c_str(), flags);
+        FreeImage_SeekMemory(memory, 0, SEEK_SET);
+        return FreeImage_LoadFromMemory(fif, memory, flags);
+    }
+};
+
+uint32_t modelOf(FREE_IMAGE_COLOR_TYPE type) {
+    switch (type) {
+        case FIC_MINISBLACK:
+        case FIC_MINISWHITE:
+            return 0;
+        case FIC_RGB:
+        case FIC_RGBALPHA:
+            return 1;
+        case FIC_CMYK:
+            return 2;
+        case FIC_PALETTE:
+            return 5;
+    }
+    return 0xFFFFFFFF;
+}
+
+bool decode(const Source& source, DecodedPicture& out) {
+    FreeImageUse use;
+    const FREE_IMAGE_FORMAT fif = source.format();
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return false;
+    // Read the size alone first where the format allows it.
+    const int limitInMegabytes = QImageReader::allocationLimit();
+    const uint64_t limit =
+        limitInMegabytes > 0 ? static_cast<uint64_t>(limitInMegabytes) * 1024 * 1024 : 0;
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        FreeImageBitmap header(source.load(fif, FIF_LOAD_NOPIXELS));
+        if (!header) return false;
+        const uint64_t bytes =
+            uint64_t{FreeImage_GetWidth(header.get())} * FreeImage_GetHeight(header.get()) * 4;
+        if (limit != 0 && bytes > limit) return false;
+    }
+    FreeImageBitmap bitmap(source.load(fif, 0));
+    if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP) return false;
+    const unsigned width = FreeImage_GetWidth(bitmap.get());
+    const unsigned height = FreeImage_GetHeight(bitmap.get());
+    const uint64_t bytes = uint64_t{width} * height * 4;
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+        (limit != 0 && bytes > limit))
+        return false;
+
+    DecodedPicture picture;
+    picture.bitsPerPixel = FreeImage_GetBPP(bitmap.get());
+    picture.bitsPerComponent = picture.bitsPerPixel <= 8    ? picture.bitsPerPixel
+                               : picture.bitsPerPixel == 16 ? 5
+                                                            : 8;
+    picture.colorModel = modelOf(FreeImage_GetColorType(bitmap.get()));
+    picture.hasAlpha = FreeImage_IsTransparent(bitmap.get()) != 0;
+    const FreeImageBitmap rgba(FreeImage_ConvertTo32Bits(bitmap.get()));
+    if (!rgba) return false;
+    picture.pixels = QImage(static_cast<int>(width), static_cast<int>(height),
+                            picture.hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (picture.pixels.isNull()) return false;
+    for (unsigned y = 0; y < height; ++y) {
+        // FreeImage's rows run bottom-up.
+        const BYTE* in = FreeImage_GetScanLine(rgba.get(), static_cast<int>(height - 1 - y));
+        uchar* row = picture.pixels.scanLine(static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, in += 4, row += 4) {
+            row[0] = in[FI_RGBA_RED];
+            row[1] = in[FI_RGBA_GREEN];
+            row[2] = in[FI_RGBA_BLUE];
+            row[3] = picture.hasAlpha ? in[FI_RGBA_ALPHA] : 255;
+        }
+    }
+    out = std::move(picture);
+    return true;
+}
+
+// A FreeImage bitmap of the picture: 32-bit with straight alpha, or 24-bit
+// without alpha.
+FreeImageBitmap toFreeImage(const QImage& image, bool withAlpha) {
+    const QImage rgba =
+        image.convertToFormat(withAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (rgba.isNull()) return nullptr;
+    const int width = rgba.width();
+    const int height = rgba.height();
+    const int bpp = withAlpha ? 32 : 24;
+    FreeImageBitmap bitmap(FreeImage_Allocate(width, height, bpp, FI_RGBA_RED_MASK,
+                                              FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap) return nullptr;
+    const int step = bpp / 8;
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = rgba.constScanLine(y);
+        BYTE* out = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);
+        for (int x = 0; x < width; ++x, in += 4, out += step) {
+            out[FI_RGBA_RED] = in[0];
+            out[FI_RGBA_GREEN] = in[1];
+            out[FI_RGBA_BLUE] = in[2];
+            if (withAlpha) out[FI_RGBA_ALPHA] = in[3];
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+bool decodeWithFreeImage(const std::string& path, DecodedPicture& out) {
+    if (path.empty()) return false;
+    Source source;
+    source.path = &path;
+    return decode(source, out);
+}
+
+bool decodeWithFreeImage(const void* bytes, size_t length, DecodedPicture& out) {
+    if (!bytes || length == 0 || length > 0x7FFFFFFF) return false;
+    FreeImageUse use;
+    // Read only: FreeImage does not write through this pointer.
+    FreeImageMemory memory(FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(bytes)),
+                                                static_cast<DWORD>(length)));
+    if (!memory) return false;
+    Source source;
+    source.memory = memory.get();
+    return decode(source, out);
+}
+
+bool writeWithFreeImage(const QImage& image, const std::string& path, FreeImageFormat format) {
+    FreeImageUse use;
+    FREE_IMAGE_FORMAT fif = FIF_TIFF;
+    int flags = TIFF_DEFAULT;
+    switch (format) {
+        case FreeImageFormat::kJPEG:
+            fif = FIF_JPEG;
+            flags = JPEG_DEFAULT;
+            break;
+        case FreeImageFormat::kTIFF:
+            break;
+        case FreeImageFormat::kTGA:
+            fif = FIF_TARGA;
+            flags = TARGA_DEFAULT;
+            break;
+        case FreeImageFormat::kGIF:
+            fif = FIF_GIF;
+            flags = GIF_DEFAULT;
+            break;
+    }
+    // GIF holds 8-bit palette pictures only, JPEG no alpha.
+    const bool palette = fif == FIF_GIF;
+    FreeImageBitmap bitmap = toFreeImage(image, !palette && fif != FIF_JPEG);
+    if (!bitmap) return false;
+    if (palette) {
+        FreeImageBitmap quantized(FreeImage_ColorQuantize(bitmap.get(), FIQ_WUQUANT));
+        if (!quantized) return false;
+        bitmap = std::move(quantized);
+    }
+    return FreeImage_Save(fif, bitmap.get(), path.c_str(), flags) != 0;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,17 @@
+#include "platform/media/MCProxyRenderingProductFactory.h"
+
+#include "platform/media/MCProxyImageReaderWriter.h"
+#include "platform/media/MCProxyMovieReader.h"
+#include "platform/media/MCProxyMovieWriter.h"
+
+XIImageReaderWriter* MCProxyRenderingProductFactory::MakeImageReaderWriter() {
+    return new MCProxyImageReaderWriter;
+}
+
+XIMovieReader* MCProxyRenderingProductFactory::MakeMovieReader() {
+    return new MCProxyMovieReader(Korvel::CChemin(""));
+}
+
+XIMovieWriter* MCProxyRenderingProductFactory::MakeMovieWriter() {
+    return new MCProxyMovieWriter(0, 0, 0, 0);
+}

@@ -1,0 +1,16 @@
+// The platform's rendering-product factory, which the application hands to
+// the image services at start-up: makes the image reader-writer, the movie
+// reader and the movie writer of this platform. Each product is new and
+// belongs to the caller. Stateless.
+#pragma once
+
+#include "image/services/XIRenderingProductFactory.h"
+
+class MCProxyRenderingProductFactory : public XCProxyRenderingProductFactory {
+public:
+    XIImageReaderWriter* MakeImageReaderWriter() override;
+    // A reader without a movie (empty path).
+    XIMovieReader* MakeMovieReader() override;
+    // A writer with size, rate and parameters 0.
+    XIMovieWriter* MakeMovieWriter() override;
+};

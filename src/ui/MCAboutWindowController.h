@@ -1,0 +1,45 @@
+// The About window: icon, version, application name, about text and
+// copyright. One controller per process, made on first use (exactly once,
+// also under concurrent first calls); its window is used on the main thread.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/ui/WindowController.h"
+
+namespace platform {
+class TextField;
+class View;
+class Window;
+}  // namespace platform
+
+class MCAboutWindowController : public platform::WindowController {
+public:
+    static MCAboutWindowController* shared();
+
+    void setIconImage(std::shared_ptr<platform::View> image);
+    void setVersionString(std::string_view text);
+    void setAppName(std::string_view text);
+    void setAboutString(std::string_view text);
+    void setCopyrightString(std::string_view text);
+
+    // Outlets.
+    platform::View* iconImageView() const { return mIconImageView.get(); }
+    platform::TextField* versionTextfield() const { return mVersionTextfield.get(); }
+    platform::TextField* appNameTextfield() const { return mAppNameTextfield.get(); }
+    platform::TextField* aboutTextfield() const { return mAboutTextfield.get(); }
+    platform::TextField* copyrightTextfield() const { return mCopyrightTextfield.get(); }
+
+private:
+    MCAboutWindowController();
+    // The window described as "AboutWindow": a small dark panel with the fields.
+    void loadWindow();
+
+    std::unique_ptr<platform::Window> mWindow;
+    std::shared_ptr<platform::View> mIconImageView;
+    std::shared_ptr<platform::TextField> mVersionTextfield;
+    std::shared_ptr<platform::TextField> mAppNameTextfield;
+    std::shared_ptr<platform::TextField> mAboutTextfield;
+    std::shared_ptr<platform::TextField> mCopyrightTextfield;
+};

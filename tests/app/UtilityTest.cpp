@@ -1,0 +1,229 @@
+// The utility: its full start-up and shutdown through the delegate, the main
+// window, the About window, the help button, a start-up that fails, and the
+// main window on a real X server.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "../base/AppFixture.h"
+#include "MCUtilityAppDelegate.h"
+#include "platform/services/Workspace.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenCapture.h"
+#include "platform/ui/TextField.h"
+#include "ui/MCAboutWindowController.h"
+
+extern char** environ;
+
+namespace {
+
+void ensureToolkit() {
+    static const bool started = [] {
+        if (!getenv("KORVEL_UTILITY_SCREENSHOT")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char* argv[] = {name, nullptr};
+        platform::Application::initializeToolkit(argc, argv);
+        return true;
+    }();
+    (void)started;
+}
+
+class UtilityTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        ensureToolkit();
+        makeBundle("com.example.Sample", "6.5.0.1",
+                   "\"ISOLanguage\" = \"en\";\n\"HelpFile\" = \"help.html\";\n");
+    }
+};
+
+}  // namespace
+
+TEST_F(UtilityTest, StartUpAndShutdownInTheirOrder) {
+    std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
+    ASSERT_NE(delegate, nullptr);
+    delegate->applicationWillFinishLaunching();
+    ASSERT_NE(delegate->window(), nullptr);
+    EXPECT_EQ(delegate->applicationShouldTerminate(),
+              platform::ApplicationDelegate::TerminateReply::Now);
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(XCBaseApplication4::GetBaseApplicationInstance(), nullptr);
+
+    const std::string log = readFile(logPath());
+    const size_t banner = log.find("Message : /\\/\\/\\ ");
+    const size_t system = log.find("Message : System Info\n");
+    const size_t language =
+        log.find("Message : MCApplication4::GetISOLanguage localizedString: en");
+    const size_t translations = log.find("Message : TranslationXMLPath = ");
+    const size_t end = log.find("Message : /\\/\\/\\ Application was terminated normally");
+    ASSERT_NE(banner, std::string::npos) << log;
+    EXPECT_LT(banner, system);
+    EXPECT_LT(system, language);
+    EXPECT_LT(language, translations);
+    EXPECT_LT(translations, end);
+    ASSERT_NE(end, std::string::npos);
+    // The end banner is the last entry.
+    EXPECT_EQ(log.find("Message : ", log.find("--\\/--", end) + 1), std::string::npos);
+}
+
+TEST_F(UtilityTest, MainWindowShowsWhatTheBaseKnows) {
+    const std::string media = dir.file("Medias");
+    mkdir(media.c_str(), 0755);
+    std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
+    ASSERT_NE(delegate, nullptr);
+    delegate->application()->SetPreferenceData("MediaFolderPath", media);
+    delegate->applicationWillFinishLaunching();
+    const std::vector<std::string> texts = delegate->window()->labelTexts();
+    auto shows = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(shows(logPath()));
+    EXPECT_TRUE(shows(media));
+    EXPECT_TRUE(shows("SampleRenderLog  (6.5.0.1)") || shows("SampleRenderLog   (6.5.0.1)") ||
+                std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+                    return t.find("6.5.0.1") != std::string::npos;
+                }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("SampleRenderLog_DiagnosticReports_", 0) == 0;
+    }));
+    EXPECT_EQ(delegate->window()->applicationMenu()->numberOfItems(), 3);
+
+    // The help button carries its tag and opens the help page for it.
+    std::vector<std::string> opened;
+    platform::setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_EQ(delegate->mHelpButton->tag(), 401);
+    delegate->window()->helpButton()->performClick();
+    platform::setURLOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "/help.html#cshid=401");  // this bundle names no help site
+
+    delegate->applicationWillTerminate();
+}
+
+TEST_F(UtilityTest, AboutWindowTakesItsFieldsFromTheBundle) {
+    writeFile(dir.file("bundle/Info.plist"),
+              "<plist><dict><key>CFBundleIdentifier</key><string>com.example.Sample</string>"
+              "<key>CFBundleShortVersionString</key><string>6.5</string>"
+              "<key>CFBundleName</key><string>Sample Tool</string>"
+              "<key>NSHumanReadableCopyright</key><string>&#169; 2026 Sample</string>"
+              "</dict></plist>");
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(dir.file("bundle")));
+    std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
+    ASSERT_NE(delegate, nullptr);
+    delegate->performAction("showAboutWindow:", nullptr);
+    MCAboutWindowController* about = MCAboutWindowController::shared();
+    EXPECT_EQ(about, MCAboutWindowController::shared());
+    EXPECT_TRUE(about->window()->isVisible());
+    EXPECT_EQ(about->versionTextfield()->stringValue(), "6.5");
+    EXPECT_EQ(about->appNameTextfield()->stringValue(), "Sample Tool");
+    EXPECT_EQ(about->aboutTextfield()->stringValue(), "");
+    EXPECT_EQ(about->copyrightTextfield()->stringValue(), "\xC2\xA9 2026 Sample");
+    about->window()->orderOut();
+    delegate->applicationWillTerminate();
+}
+
+TEST_F(UtilityTest, StartUpWithoutSupportFolderEndsWithTheErrorLine) {
+    writeFile(dir.file("blocker"), "x");
+    setenv("XDG_DATA_HOME", dir.file("blocker").c_str(), 1);
+    std::string printed;
+    std::unique_ptr<MCUtilityAppDelegate> delegate;
+    {
+        testsupport::CaptureStdout capture;
+        delegate = MCUtilityAppDelegate::create();
+        printed = capture.text();
+    }
+    EXPECT_EQ(delegate, nullptr);
+    // The one error line of the failed start comes last (the folder checks before it
+    // report their own stat failures).
+    const std::string line =
+        "XCReporter: Error(\"MCApplication4::AppInitialisation - the application "
+        "initialisation threw an exception: Path doesn't contain '/'\")\n";
+    ASSERT_GE(printed.size(), line.size());
+    EXPECT_EQ(printed.substr(printed.size() - line.size()), line);
+    EXPECT_EQ(printed.find("threw"), printed.rfind("threw"));  // one error line
+    EXPECT_EQ(XCBaseApplication4::GetBaseApplicationInstance(), nullptr);
+}
+
+namespace {
+std::optional<std::string> findInPath(const std::string& program) {
+    std::stringstream dirs(getenv("PATH") ? getenv("PATH") : "");
+    std::string folder;
+    while (std::getline(dirs, folder, ':')) {
+        const std::string candidate = folder + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+TEST_F(UtilityTest, ScreenshotChildShowsTheMainWindow) {
+    const char* output = getenv("KORVEL_UTILITY_SCREENSHOT");
+    if (!output) GTEST_SKIP() << "runs under xvfb-run only";
+    std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
+    ASSERT_NE(delegate, nullptr);
+    delegate->applicationWillFinishLaunching();
+    MCUtilityMainWindow* window = delegate->window();
+    window->makeKeyAndOrderFront();
+    platform::processEventsFor(1.0);
+    const platform::PixelImage shot = platform::captureScreen(window->frame());
+    ASSERT_TRUE(platform::writePNG(shot, output));
+    const int h = shot.height;
+    auto at = [&](int x, int y) { return shot.pixelAt(x, h - y); };
+    // The window background (0.29 white), the black banner and the black footer.
+    EXPECT_NEAR(at(400, 120).r, 74, 6);
+    EXPECT_NEAR(at(600, h - 10).r, 0, 6);
+    EXPECT_NEAR(at(400, 40).r, 0, 6);
+    delegate->applicationWillTerminate();
+}
+
+TEST(UtilityScreenshot, MainWindowOnARealXServer) {
+    const std::optional<std::string> xvfbRun = findInPath("xvfb-run");
+    const std::optional<std::string> timeout = findInPath("timeout");
+    if (!xvfbRun || !timeout) GTEST_SKIP() << "xvfb-run or timeout is not installed";
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = '\0';
+    const std::string self = exe;
+    const std::string folder = self.substr(0, self.rfind('/')) + "/artifacts";
+    mkdir(folder.c_str(), 0755);
+    const std::string output = folder + "/utility-main-window.png";
+    unlink(output.c_str());
+    std::vector<std::string> args = {
+        *timeout, "-k",
+        "10",     "120",
+        *xvfbRun, "-a",
+        "-s",     "-screen 0 1024x768x24",
+        self,     "--gtest_filter=UtilityTest.ScreenshotChildShowsTheMainWindow"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
+    env.push_back("KORVEL_UTILITY_SCREENSHOT=" + output);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(access(output.c_str(), F_OK), 0);
+}

@@ -1,0 +1,285 @@
+#include "MediaCommands.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/XCReporter.h"
+#include "foundation/qrx_path.h"
+#include "image/XCExtensionTool.h"
+#include "image/services/XCImageTool.h"
+#include "platform/media/MCProxyRenderingProductFactory.h"
+#include "platform/ui/Application.h"
+
+using Korvel::XCExtensionTool;
+using QRX::qrx_image_RGBAn8;
+
+// LeakSanitizer reads these suppressions from the program itself: the toolkit's
+// font configuration library, loaded for the Snapleaf card's text, keeps its
+// configuration until the process ends. Unused without sanitizers.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace vexlorimage {
+
+const char kMediaCommandsHelp[] =
+    "  preview FILE OUT --size WxH  write a preview of FILE (picture, HDR or movie)\n"
+    "                            fitted into W x H, HDR pictures tone-mapped\n"
+    "  snapleaf IN OUT --size WxH   write IN centred on a W x H Snapleaf card\n"
+    "  movie FILE                print the size and duration of a movie\n";
+
+namespace {
+
+constexpr const char* kProgram = "vexlor-image";
+constexpr int kLargestSide = 32768;
+
+enum ExitStatus : int { kNotMine = -1, kSuccess = 0, kFileFailed = 1, kUsageError = 2 };
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> operands;
+    bool hasSize = false;
+    int width = 0;
+    int height = 0;
+    bool verbose = false;
+};
+
+int UsageError(const std::string& problem) {
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
+            kProgram);
+    return kUsageError;
+}
+
+int FileError(const std::string& path, const std::string& problem) {
+    fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), problem.c_str());
+    return kFileFailed;
+}
+
+// "WxH" with both sides from 1 to kLargestSide.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    const auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(digits);
+        return out >= 1 && out <= kLargestSide;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
+// Reads the command line when it holds one of these commands: answers an
+// empty text, the usage problem, or "-" when the line is not ours.
+std::string Parse(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    std::string size;
+    bool sizeGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (args.command.empty()) {
+            if (arg == "-v" || arg == "--verbose") {
+                args.verbose = true;
+                continue;
+            }
+            if (isOption) return "-";
+            if (arg != "preview" && arg != "snapleaf" && arg != "movie") return "-";
+            args.command = arg;
+            continue;
+        }
+        if (!isOption) {
+            args.operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            return "-";
+        } else if (arg == "-v" || arg == "--verbose") {
+            args.verbose = true;
+        } else if (arg == "-s" || arg == "--size") {
+            if (i + 1 >= argc) return "option '" + arg + "' requires an argument";
+            size = argv[++i];
+            sizeGiven = true;
+        } else if (arg.compare(0, 7, "--size=") == 0) {
+            size = arg.substr(7);
+            sizeGiven = true;
+        } else {
+            return "unrecognized option '" + arg + "'";
+        }
+    }
+    if (args.command.empty()) return "-";
+    if (sizeGiven) {
+        if (!ParseSize(size, args.width, args.height))
+            return "invalid size '" + size + "' (expected WxH, each from 1 to " +
+                   std::to_string(kLargestSide) + ")";
+        args.hasSize = true;
+    }
+    return {};
+}
+
+// The services' messages, on standard error with --verbose only.
+class StderrReporter : public Korvel::XIReporter {
+public:
+    explicit StderrReporter(bool verbose) : mVerbose(verbose) {}
+    void Message(EMsgType, const char* text) override {
+        if (!mVerbose || !text) return;
+        std::string line = text;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+    }
+
+private:
+    bool mVerbose;
+};
+
+// Whether `path` names a file that can be read; reports why not.
+bool CheckInput(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        FileError(path, strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        FileError(path, strerror(EISDIR));
+        return false;
+    }
+    return true;
+}
+
+// The file type an output name asks for, when the services write it.
+bool OutputType(const std::string& path, XCExtensionTool::EFileType& type) {
+    const std::string extension = QRX::qrx_path(path).get_extension();
+    if (extension.size() < 2) return false;
+    type = XCExtensionTool::GetFileTypeFromExtension(extension.substr(1));
+    switch (type) {
+        case XCExtensionTool::eFileTypeJPEG:
+        case XCExtensionTool::eFileTypeBMP:
+        case XCExtensionTool::eFileTypePNG:
+        case XCExtensionTool::eFileTypeTGA:
+        case XCExtensionTool::eFileTypeTIFF:
+        case XCExtensionTool::eFileTypeGIF:
+        case XCExtensionTool::eFileTypePhotoshop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Saves through the services into a temporary file beside `path`, then
+// renames it over `path`: a failure leaves an existing file as it was.
+int Save(XCImageTool& tool, const qrx_image_RGBAn8& image, const std::string& path,
+         XCExtensionTool::EFileType type) {
+    const std::string folder = QRX::qrx_path(path).get_path();
+    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return FileError(path, strerror(errno));
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    if (!tool.SaveImageToFile(image, temporary.c_str(), type)) {
+        unlink(temporary.c_str());
+        return FileError(path, "cannot write the picture");
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return FileError(path, strerror(error));
+    }
+    return kSuccess;
+}
+
+int Preview(XCImageTool& tool, const Arguments& args, XCExtensionTool::EFileType type) {
+    const std::string& in = args.operands[0];
+    if (!CheckInput(in)) return kFileFailed;
+    const std::unique_ptr<qrx_image_RGBAn8> preview(
+        tool.LoadPreviewFromFile(in.c_str(), args.width, args.height));
+    if (!preview || !preview->pixels) return FileError(in, "cannot make a preview of this file");
+    return Save(tool, *preview, args.operands[1], type);
+}
+
+int Snapleaf(XCImageTool& tool, const Arguments& args, XCExtensionTool::EFileType type) {
+    const std::string& in = args.operands[0];
+    if (!CheckInput(in)) return kFileFailed;
+    const std::unique_ptr<qrx_image_RGBAn8> picture(tool.LoadImageFromFilePath(in.c_str(), false));
+    if (!picture || !picture->pixels) return FileError(in, "cannot read the picture");
+    // The card's signature needs the toolkit's fonts; no window is ever shown.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int toolkitArgc = 1;
+    static char toolkitName[] = "vexlor-image";
+    static char* toolkitArgv[] = {toolkitName, nullptr};
+    platform::Application::initializeToolkit(toolkitArgc, toolkitArgv);
+    qrx_image_RGBAn8 card;
+    tool.MakeSnapleafImage(*picture, &card, args.width, args.height);
+    if (!card.pixels) return FileError(in, "cannot draw the card");
+    return Save(tool, card, args.operands[1], type);
+}
+
+int Movie(XCImageTool& tool, const Arguments& args) {
+    int status = kSuccess;
+    for (const std::string& path : args.operands) {
+        if (!CheckInput(path)) {
+            status = kFileFailed;
+            continue;
+        }
+        if (!XCExtensionTool::IsMovieExtension(path)) {
+            status = FileError(path, "not a movie file (mov, mpg, mpeg, mp4)");
+            continue;
+        }
+        int width = 0, height = 0, duration = 0;
+        if (!tool.GetMovieSizeAndDuration(path.c_str(), width, height, duration)) {
+            status = FileError(path, "cannot read the movie");
+            continue;
+        }
+        printf("%s: %dx%d, %d ms\n", path.c_str(), width, height, duration);
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunMediaCommand(int argc, char** argv) {
+    Arguments args;
+    const std::string problem = Parse(argc, argv, args);
+    if (problem == "-") return kNotMine;
+    if (!problem.empty()) return UsageError(problem);
+
+    const bool isMovie = args.command == "movie";
+    XCExtensionTool::EFileType type = XCExtensionTool::eFileTypeNone;
+    if (isMovie) {
+        if (args.operands.empty()) return UsageError("movie: missing FILE");
+        if (args.hasSize) return UsageError("movie: option '--size' is not for movie");
+    } else {
+        if (args.operands.size() != 2)
+            return UsageError(args.command + ": expects " +
+                              (args.command == "preview" ? "FILE and OUT" : "IN and OUT"));
+        if (!args.hasSize) return UsageError(args.command + ": missing --size WxH");
+        if (!OutputType(args.operands[1], type))
+            return UsageError(args.command + ": cannot write format of '" + args.operands[1] + "'");
+    }
+
+    StderrReporter reporter(args.verbose);
+    const Korvel::XStPushReporter scope(&reporter, true);
+    MCProxyRenderingProductFactory factory;
+    XCImageTool& tool = *XCImageTool::Create();
+    tool.SetRenderingProductFactory(&factory);
+    try {
+        if (isMovie) return Movie(tool, args);
+        if (args.command == "preview") return Preview(tool, args, type);
+        return Snapleaf(tool, args, type);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        return kFileFailed;
+    }
+}
+
+}  // namespace vexlorimage
