@@ -2,7 +2,6 @@
 // window, the About window, the help button, a start-up that fails, and the
 // main window on a real X server.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,8 +18,6 @@
 #include "platform/ui/ScreenCapture.h"
 #include "platform/ui/TextField.h"
 #include "ui/MCAboutWindowController.h"
-
-extern char** environ;
 
 namespace {
 
@@ -156,18 +153,6 @@ TEST_F(UtilityTest, StartUpWithoutSupportFolderEndsWithTheErrorLine) {
     EXPECT_EQ(XCBaseApplication4::GetBaseApplicationInstance(), nullptr);
 }
 
-namespace {
-std::optional<std::string> findInPath(const std::string& program) {
-    std::stringstream dirs(getenv("PATH") ? getenv("PATH") : "");
-    std::string folder;
-    while (std::getline(dirs, folder, ':')) {
-        const std::string candidate = folder + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
-}
-}  // namespace
-
 TEST_F(UtilityTest, ScreenshotChildShowsTheMainWindow) {
     const char* output = getenv("KORVEL_UTILITY_SCREENSHOT");
     if (!output) GTEST_SKIP() << "runs under xvfb-run only";
@@ -189,41 +174,13 @@ TEST_F(UtilityTest, ScreenshotChildShowsTheMainWindow) {
 }
 
 TEST(UtilityScreenshot, MainWindowOnARealXServer) {
-    const std::optional<std::string> xvfbRun = findInPath("xvfb-run");
-    const std::optional<std::string> timeout = findInPath("timeout");
-    if (!xvfbRun || !timeout) GTEST_SKIP() << "xvfb-run or timeout is not installed";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    const std::string self = exe;
-    const std::string folder = self.substr(0, self.rfind('/')) + "/artifacts";
-    mkdir(folder.c_str(), 0755);
-    const std::string output = folder + "/utility-main-window.png";
+    const std::string output = testsupport::artifactsFolder() + "/utility-main-window.png";
     unlink(output.c_str());
-    std::vector<std::string> args = {
-        *timeout, "-k",
-        "10",     "120",
-        *xvfbRun, "-a",
-        "-s",     "-screen 0 1024x768x24",
-        self,     "--gtest_filter=UtilityTest.ScreenshotChildShowsTheMainWindow"};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
-    env.push_back("KORVEL_UTILITY_SCREENSHOT=" + output);
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::optional<int> status =
+        testsupport::runSelfUnderXvfb("UtilityTest.ScreenshotChildShowsTheMainWindow",
+                                      "1024x768x24", {"KORVEL_UTILITY_SCREENSHOT=" + output});
+    if (!status) GTEST_SKIP() << "xvfb-run or timeout is not installed";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the X half failed (124: out of time)";
     EXPECT_EQ(access(output.c_str(), F_OK), 0);
 }

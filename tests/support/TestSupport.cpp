@@ -1,14 +1,19 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -31,7 +36,9 @@ TempDir::~TempDir() {
     fs::remove_all(mPath, ec);
 }
 
-std::string TempDir::file(std::string_view name) const { return mPath + "/" + std::string(name); }
+std::string TempDir::file(std::string_view name) const {
+    return mPath + "/" + std::string(name);
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,7 +52,9 @@ void writeFile(const std::string& path, std::string_view content) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 CaptureStdout::CaptureStdout() {
     fflush(stdout);
@@ -74,6 +83,64 @@ void CaptureStdout::restore() {
 std::string CaptureStdout::text() {
     fflush(stdout);
     return readFile(mFile);
+}
+
+std::string selfExecutable() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+}
+
+std::optional<std::string> findInPath(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string artifactsFolder() {
+    const std::string exe = selfExecutable();
+    const std::string folder = exe.substr(0, exe.rfind('/')) + "/artifacts";
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+std::optional<int> runSelfUnderXvfb(const std::string& gtestFilter, const std::string& screen,
+                                    const std::vector<std::string>& extraEnvironment) {
+    const std::optional<std::string> xvfbRun = findInPath("xvfb-run");
+    const std::optional<std::string> timeout = findInPath("timeout");
+    if (!xvfbRun || !timeout) return std::nullopt;
+    std::vector<std::string> args = {*timeout,
+                                     "-k",
+                                     "10",
+                                     "120",
+                                     *xvfbRun,
+                                     "-a",
+                                     "-s",
+                                     "-screen 0 " + screen,
+                                     selfExecutable(),
+                                     "--gtest_filter=" + gtestFilter};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return status;
 }
 
 }  // namespace testsupport

@@ -2,8 +2,10 @@
 // after itself, whole-file reading and writing, and standard-output capture.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -45,5 +47,20 @@ private:
     std::string mFile;
     bool mRestored = false;
 };
+
+// The running program's own path.
+std::string selfExecutable();
+// `program` found in PATH, or none.
+std::optional<std::string> findInPath(const std::string& program);
+
+// Runs this test program again on a fresh X server (xvfb-run, screen `screen`
+// such as "1024x768x24"), with only the tests of `gtestFilter`, the extra
+// environment entries "NAME=value", and QT_QPA_PLATFORM=xcb; cut off after
+// two minutes. Answers the child's wait status, or none when xvfb-run or
+// timeout is not installed (the caller skips).
+std::optional<int> runSelfUnderXvfb(const std::string& gtestFilter, const std::string& screen,
+                                    const std::vector<std::string>& extraEnvironment);
+// A folder beside the test program for pictures kept as test artefacts.
+std::string artifactsFolder();
 
 }  // namespace testsupport

@@ -4,7 +4,6 @@
 // xvfb-run is not installed; a time limit keeps a stuck server from holding
 // up the run.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
 #include "ui/MCStatusCenter.h"
@@ -25,8 +25,6 @@
 #include "ui/windows/MCBasePanel.h"
 #include "ui/windows/MCWindowContentView.h"
 
-extern char** environ;
-
 using platform::PixelImage;
 using platform::Rect;
 
@@ -34,26 +32,6 @@ namespace {
 
 constexpr const char* kOutputVariable = "KORVEL_SCREENSHOT_PNG";
 
-std::optional<std::string> findInPath(const std::string& program) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
-}
-
-std::string selfExecutable() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return {};
-    exe[n] = '\0';
-    return exe;
-}
-
-// Whether `p` is the opaque colour (r, g, b) within `tolerance` steps.
 ::testing::AssertionResult near(const PixelImage::Pixel& p, int r, int g, int b,
                                 int tolerance = 6) {
     if (std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
@@ -131,39 +109,13 @@ TEST(PanelScreenshotChild, ShowsThePanelOnTheXServer) {
 }
 
 TEST(PanelScreenshot, PanelHasTheDarkHeadsUpLookOnARealXServer) {
-    const std::optional<std::string> xvfbRun = findInPath("xvfb-run");
-    const std::optional<std::string> timeout = findInPath("timeout");
-    if (!xvfbRun || !timeout) GTEST_SKIP() << "xvfb-run or timeout is not installed";
-    const std::string exe = selfExecutable();
-    ASSERT_FALSE(exe.empty());
-    const std::string folder = exe.substr(0, exe.rfind('/')) + "/artifacts";
-    mkdir(folder.c_str(), 0755);
-    const std::string output = folder + "/panel-screenshot.png";
+    const std::string output = testsupport::artifactsFolder() + "/panel-screenshot.png";
     unlink(output.c_str());
-
-    std::vector<std::string> args = {*timeout, "-k",
-                                     "10",     "120",
-                                     *xvfbRun, "-a",
-                                     "-s",     "-screen 0 640x480x24",
-                                     exe,      "--gtest_filter=PanelScreenshotChild.*"};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
-    env.push_back(std::string(kOutputVariable) + "=" + output);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the X half failed (124: out of time)";
+    const std::optional<int> status = testsupport::runSelfUnderXvfb(
+        "PanelScreenshotChild.*", "640x480x24", {std::string(kOutputVariable) + "=" + output});
+    if (!status) GTEST_SKIP() << "xvfb-run or timeout is not installed";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the X half failed (124: out of time)";
     struct stat info {};
     ASSERT_EQ(stat(output.c_str(), &info), 0) << output;
     EXPECT_GT(info.st_size, 0);
