@@ -48,6 +48,20 @@ bench: deps
 	@set -e; for b in $$(find $(BUILD_BENCH)/bench -maxdepth 2 -type f -executable -name 'bench_*' | sort); do \
 	  echo "== $$b"; $$b; done
 
+# Fuzz targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer),
+# each run for FUZZ_SECONDS; fails on a crash, leak, timeout or memory blow-up.
+# FUZZ_ONLY narrows the run to the targets whose names match a regex.
+BUILD_FUZZ   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_ONLY    ?= .
+.PHONY: fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_BUILD_FUZZ=ON \
+	  -DKORVEL_BUILD_TESTS=OFF -DKORVEL_SANITIZE=OFF -DKORVEL_TSAN=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzz_targets
+	bash fuzz/run-all $(BUILD_FUZZ) $(FUZZ_SECONDS) '$(FUZZ_ONLY)'
+
 format:
 	find src app tests tools bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 

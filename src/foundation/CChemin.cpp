@@ -258,6 +258,9 @@ void CChemin::PrendsURL(const char* url) {
     const std::string query = question == std::string::npos ? "" : rest.substr(question + 1);
 
     std::string path = DecodePercent(pathText);
+    // "%00" would put a zero byte in the path: every file operation would then
+    // act on the shorter path before it, not on the one the address names.
+    if (path.find('\0') != std::string::npos) throw std::invalid_argument("URL invalid");
     if (!path.empty() && !PathExists(path)) {
         // The address may name a mounted volume, or carry the volume name first.
         const size_t slash = path.find('/', 1);

@@ -100,6 +100,9 @@ qrx_path::qrx_path(const type&, const char* address) {
         }
         path.push_back(text[i]);
     }
+    // "%00" would put a zero byte in the path, and opening it would open the
+    // shorter path before that byte: such an address is refused like others.
+    if (path.find('\0') != std::string::npos) return;
     _path = path;
 }
 

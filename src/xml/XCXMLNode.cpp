@@ -132,6 +132,20 @@ void XCXMLDocType::SetLocal(const char* text) {
     ReplaceText(&mLocal, text, false);
 }
 
+namespace {
+
+// A literal of a document type, unescaped between double quotes; one that
+// holds a double quote (read from between single quotes) between single
+// quotes, so that it reads back.
+void WriteLiteral(XCXMLWriter* writer, const char* text) {
+    const char quote = text != nullptr && strchr(text, '"') != nullptr ? '\'' : '"';
+    writer->WriteChar(quote);
+    writer->Write(text);
+    writer->WriteChar(quote);
+}
+
+}  // namespace
+
 void XCXMLDocType::WriteTo(XCXMLWriter* writer, int depth) const {
     writer->Indent(depth);
     writer->Write("<!DOCTYPE ");
@@ -139,15 +153,13 @@ void XCXMLDocType::WriteTo(XCXMLWriter* writer, int depth) const {
     if (mPublic != nullptr) {
         // A public identifier always comes with a system literal; an absent
         // one is written empty.
-        writer->Write(" PUBLIC \"");
-        writer->Write(mPublic);
-        writer->Write("\" \"");
-        writer->Write(mSystem);
-        writer->WriteChar('"');
+        writer->Write(" PUBLIC ");
+        WriteLiteral(writer, mPublic);
+        writer->WriteChar(' ');
+        WriteLiteral(writer, mSystem);
     } else if (mSystem != nullptr) {
-        writer->Write(" SYSTEM \"");
-        writer->Write(mSystem);
-        writer->WriteChar('"');
+        writer->Write(" SYSTEM ");
+        WriteLiteral(writer, mSystem);
     }
     if (mLocal != nullptr) {
         writer->Write(" [");

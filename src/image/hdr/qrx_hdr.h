@@ -74,11 +74,16 @@ public:
 
     bool write(const qrx_RGBf* in);
     bool write(const qrx_RGBf* in, uint64_t n);
+    // The whole picture: flat, except that leading scanlines whose first pixel
+    // a reader would take for a run-length header are run-length encoded.
     bool write(const RGBE* in);
     bool write(const RGBE* in, uint64_t n);
 
     // Flushes and closes; false when buffered data could not be written.
     bool finish();
+
+private:
+    bool write_run_length(const RGBE* row, unsigned width);
 };
 
 }  // namespace qrx_hdr

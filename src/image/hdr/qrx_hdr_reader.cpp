@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -43,6 +44,12 @@ bool DecodePlane(qrx_byte_source& source, uint8_t* plane, unsigned width) {
         }
     }
     return true;
+}
+
+// Whether a reader would take a scanline starting with this pixel for a
+// run-length one.
+bool LooksRunLength(const RGBE& first) {
+    return first.r == 2 && first.g == 2 && (first.b & 0x80) == 0;
 }
 
 void Interleave(const uint8_t* planes, unsigned width, RGBE* out) {
@@ -162,7 +169,39 @@ bool writer::write(const RGBE* in, uint64_t n) {
 bool writer::write(const RGBE* in) {
     if (!valid()) return false;
     const auto* h = static_cast<const qrx_hdr::header*>(header());
-    return write(in, uint64_t{h->width} * h->height);
+    const unsigned width = h->width;
+    const unsigned height = h->height;
+    // A reader takes a scanline that starts with the bytes 2, 2 and a byte
+    // below 128 for a run-length one: such scanlines are written run-length,
+    // until one whose first pixel is not read so; the rest stays flat.
+    unsigned y = 0;
+    if (width >= 8 && width <= 32767) {
+        while (y < height && LooksRunLength(in[uint64_t{y} * width])) {
+            if (!write_run_length(in + uint64_t{y} * width, width)) return false;
+            ++y;
+        }
+    }
+    return write(in + uint64_t{y} * width, uint64_t{width} * (height - y));
+}
+
+bool writer::write_run_length(const RGBE* row, unsigned width) {
+    std::vector<uint8_t> coded;
+    coded.reserve(size_t{width} * 5 + 4);
+    coded.insert(coded.end(),
+                 {2, 2, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width & 0xFF)});
+    // Each plane as literals of at most 128 bytes.
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        for (unsigned x = 0; x < width;) {
+            const unsigned count = std::min(width - x, 128u);
+            coded.push_back(static_cast<uint8_t>(count));
+            for (unsigned i = 0; i < count; ++i) {
+                const RGBE& p = row[x + i];
+                coded.push_back(plane == 0 ? p.r : plane == 1 ? p.g : plane == 2 ? p.b : p.a);
+            }
+            x += count;
+        }
+    }
+    return fwrite(coded.data(), 1, coded.size(), _file) == coded.size();
 }
 
 bool writer::write(const qrx_RGBf* in, uint64_t n) {

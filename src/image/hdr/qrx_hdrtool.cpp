@@ -38,7 +38,7 @@ unsigned qrx_hdrtool::save(const std::string& path, const qrx_image_hdr& image) 
     if (image.pixel_count() > 0 && !image.pixels) return QRX_IMAGE_CANNOT_WRITE;
     qrx_hdr::writer out;
     if (!out.open(path, qrx_hdr::header(image.width, image.height))) return QRX_IMAGE_CANNOT_CREATE;
-    if (!out.write(image.pixels, image.pixel_count())) return QRX_IMAGE_CANNOT_WRITE;
+    if (!out.write(static_cast<const qrx_RGBAn8*>(image.pixels))) return QRX_IMAGE_CANNOT_WRITE;
     return out.finish() ? QRX_IMAGE_OK : QRX_IMAGE_CANNOT_WRITE;
 }
 
