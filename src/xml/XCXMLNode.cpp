@@ -246,8 +246,27 @@ void XCXMLData::SetFmtData(const char* format, ...) {
     SetData(buffer);
 }
 
+namespace {
+
+// Text outside the root element reads back only from a CDATA section (the
+// parser takes no plain text there). A "]]>", which no section read can hold,
+// is split across two sections.
+void WriteCDataSections(XCXMLWriter* writer, const char* text) {
+    writer->Write("<![CDATA[");
+    for (const char* end; (end = strstr(text, "]]>")) != nullptr; text = end + 2) {
+        writer->Write(text, static_cast<size_t>(end - text) + 2);
+        writer->Write("]]><![CDATA[");
+    }
+    writer->Write(text);
+    writer->Write("]]>");
+}
+
+}  // namespace
+
 void XCXMLData::WriteTo(XCXMLWriter* writer, int depth) const {
-    if (mProvider == nullptr) {
+    if (mProvider == nullptr && dynamic_cast<const XCXMLRoot*>(GetParent()) != nullptr) {
+        WriteCDataSections(writer, mText != nullptr ? mText : "");
+    } else if (mProvider == nullptr) {
         writer->WriteData(mText);
     } else {
         const bool section = mProvider->CDataSectionRequested();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "XMLTestSupport.h"
+#include "xml/XCXMLTree.h"
 
 using xmltest::Reformat;
 
@@ -20,6 +21,22 @@ TEST(XMLFuzzFindings, WritesADocumentTypeLiteralHoldingADoubleQuoteSoItReadsBack
     EXPECT_EQ("<!DOCTYPE d SYSTEM 'x\"' []>\n<d/>\n", Reformat("<!DOCTYPE d SYSTEM 'x\"'><d/>"));
     // Literals without a double quote keep the double quotes.
     EXPECT_EQ("<!DOCTYPE d SYSTEM \"x'\" []>\n<d/>\n", Reformat("<!DOCTYPE d SYSTEM \"x'\"><d/>"));
+}
+
+// A CDATA section before the root element reads as text of the document;
+// written as plain text it made the document unreadable ("XML root must begin
+// with '<'"). Such text is written back as CDATA; a "]]>", which no section
+// read can hold, is split across two sections.
+TEST(XMLFuzzFindings, WritesTextOutsideTheRootElementAsCDataSoItReadsBack) {
+    const std::string written = Reformat("<!DOCTYPE d []><![CDATA[a<&]]> <d>b</d>");
+    EXPECT_EQ("<!DOCTYPE d []><![CDATA[a<&]]><d>b</d>\n", written);
+    EXPECT_EQ(written, Reformat(written));
+
+    KorvelXML::XCXMLTree tree;
+    tree.GetRoot()->AddData("x]]>y");
+    xmltest::StringWriteStream out;
+    tree.Write(&out);
+    EXPECT_EQ("<![CDATA[x]]]]><![CDATA[>y]]>\n", out.text);
 }
 
 }  // namespace
