@@ -1,9 +1,7 @@
 // Runs the built vexlor-image command on good and bad files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 #include "image/psd/qrx_psd.h"
 #include "image/tga/qrx_tgatool.h"
 
-extern char** environ;
-
 using QRX::qrx_image_RGBAn8;
 using QRX::qrx_RGBAn8;
 
@@ -32,10 +28,7 @@ constexpr const char* kCommand = VEXLOR_IMAGE_COMMAND;
 constexpr const char* kCommand = nullptr;
 #endif
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = testsupport::ProgramResult;
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -67,27 +60,7 @@ struct CommandFixture : ::testing::Test {
 
     // Runs the command with standard output and error in files.
     Result Run(const std::vector<std::string>& args) {
-        const std::string out = dir.file(".out"), err = dir.file(".err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<char*> argv = Argv(args);
-        pid_t pid = -1;
-        Result result;
-        if (posix_spawn(&pid, kCommand, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = testsupport::readFile(out);
-        result.err = testsupport::readFile(err);
-        return result;
+        return testsupport::runProgram(kCommand, args, dir.path());
     }
 
     // Runs the command on a pseudo-terminal; everything it prints comes back.
@@ -264,7 +237,7 @@ TEST_F(CommandFixture, AFailedConversionLeavesTheTargetAsItWas) {
     }
     // Nothing but the files the test made is left in the folder.
     const auto listing = QRX::qrx_path::parse(dir.path(), false);
-    EXPECT_EQ(listing.size(), 5u);  // in.png, kept.png, bad.png, .out, .err
+    EXPECT_EQ(listing.size(), 3u);  // in.png, kept.png, bad.png
 }
 
 TEST_F(CommandFixture, BatchConversionWritesBesideEachFileAndReportsOnlyFailures) {
@@ -328,7 +301,7 @@ TEST_F(CommandFixture, UsageErrorsExitWith2AndTouchNothing) {
         EXPECT_NE(r.err.find("Try 'vexlor-image --help' for more information."), std::string::npos)
             << shown << r.err;
     }
-    EXPECT_EQ(QRX::qrx_path::parse(dir.path(), false).size(), 3u);  // a.png, .out, .err
+    EXPECT_EQ(QRX::qrx_path::parse(dir.path(), false).size(), 1u);  // a.png
 
     for (const std::vector<std::string>& help :
          {std::vector<std::string>{"--help"}, {"convert", "-h"}}) {

@@ -2,12 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +13,6 @@
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdrtool.h"
 #include "image/tga/qrx_tgatool.h"
-
-extern char** environ;
 
 using QRX::qrx_image_RGBAn8;
 using QRX::qrx_RGBAn8;
@@ -31,10 +25,7 @@ constexpr const char* kCommand = VEXLOR_IMAGE_COMMAND;
 constexpr const char* kCommand = nullptr;
 #endif
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = testsupport::ProgramResult;
 
 bool HasProgram(const std::string& name) {
     return system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -49,30 +40,7 @@ struct MediaCommand : ::testing::Test {
     }
 
     Outcome Run(const std::vector<std::string>& args) {
-        const std::string out = outputs.file("out"), err = outputs.file("err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<char*> argv{const_cast<char*>(kCommand)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        Outcome outcome;
-        pid_t pid = -1;
-        if (posix_spawn(&pid, kCommand, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = testsupport::readFile(out);
-        outcome.err = testsupport::readFile(err);
-        return outcome;
+        return testsupport::runProgram(kCommand, args, outputs.path());
     }
 
     std::string Picture(const std::string& name, unsigned width, unsigned height,

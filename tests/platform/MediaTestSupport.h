@@ -1,14 +1,12 @@
-// Helpers of the image and movie proxy tests: standard-error capture (the
-// platform log), running the command-line programs that make and check the
-// fixtures (ffmpeg, ImageMagick's identify), and small pictures.
+// Helpers of the image and movie proxy tests: running the command-line
+// programs that make and check the fixtures (ffmpeg, ImageMagick's identify),
+// and small pictures.
 #pragma once
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 
 #include "TestSupport.h"
@@ -16,41 +14,7 @@
 
 namespace mediatest {
 
-// Redirects file descriptor 2 into a file while alive.
-class CaptureStderr {
-public:
-    CaptureStderr() {
-        fflush(stderr);
-        char name[] = "/tmp/korvel_stderr_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) throw std::runtime_error("mkstemp failed");
-        mFile = name;
-        mSaved = dup(2);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~CaptureStderr() {
-        restore();
-        unlink(mFile.c_str());
-    }
-    CaptureStderr(const CaptureStderr&) = delete;
-    CaptureStderr& operator=(const CaptureStderr&) = delete;
-    std::string text() {
-        fflush(stderr);
-        return testsupport::readFile(mFile);
-    }
-
-private:
-    void restore() {
-        if (mSaved < 0) return;
-        fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        mSaved = -1;
-    }
-    std::string mFile;
-    int mSaved = -1;
-};
+using testsupport::CaptureStderr;
 
 // Runs a shell command; its standard output, or nothing when it fails.
 inline bool Run(const std::string& command, std::string* output = nullptr) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,33 +57,59 @@ bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
 
-CaptureStdout::CaptureStdout() {
-    fflush(stdout);
-    char name[] = "/tmp/korvel_stdout_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
+CaptureOutput::CaptureOutput(int fd) : mFd(fd) {
+    flush();
+    char name[] = "/tmp/korvel_output_XXXXXX";
+    const int file = mkstemp(name);
+    if (file < 0) throw std::runtime_error("mkstemp failed");
     mFile = name;
-    mSaved = dup(1);
-    dup2(fd, 1);
-    close(fd);
+    mSaved = dup(fd);
+    dup2(file, fd);
+    close(file);
 }
 
-CaptureStdout::~CaptureStdout() {
-    restore();
+CaptureOutput::~CaptureOutput() {
+    flush();
+    dup2(mSaved, mFd);
+    close(mSaved);
     unlink(mFile.c_str());
 }
 
-void CaptureStdout::restore() {
-    if (mRestored) return;
-    fflush(stdout);
-    dup2(mSaved, 1);
-    close(mSaved);
-    mRestored = true;
+void CaptureOutput::flush() {
+    fflush(mFd == 1 ? stdout : stderr);
 }
 
-std::string CaptureStdout::text() {
-    fflush(stdout);
+std::string CaptureOutput::text() {
+    flush();
     return readFile(mFile);
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& scratchFolder) {
+    const std::string out = scratchFolder + "/.program-out", err = scratchFolder + "/.program-err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ProgramResult result;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    unlink(out.c_str());
+    unlink(err.c_str());
+    return result;
 }
 
 std::string selfExecutable() {

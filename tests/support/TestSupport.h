@@ -1,5 +1,6 @@
 // Small helpers shared by the test suites: a temporary folder that cleans up
-// after itself, whole-file reading and writing, and standard-output capture.
+// after itself, whole-file reading and writing, standard-stream capture and
+// running programs.
 #pragma once
 
 #include <optional>
@@ -31,22 +32,42 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);
 bool exists(const std::string& path);
 
-// Redirects the process's standard output (file descriptor 1) into a buffer
-// while alive; text() flushes and returns what was written so far.
-class CaptureStdout {
+// Redirects one of the process's standard streams (file descriptor 1 or 2)
+// into a temporary file while alive; text() flushes and returns what was
+// written so far.
+class CaptureOutput {
 public:
-    CaptureStdout();
-    ~CaptureStdout();
-    CaptureStdout(const CaptureStdout&) = delete;
-    CaptureStdout& operator=(const CaptureStdout&) = delete;
+    explicit CaptureOutput(int fd);
+    ~CaptureOutput();
+    CaptureOutput(const CaptureOutput&) = delete;
+    CaptureOutput& operator=(const CaptureOutput&) = delete;
     std::string text();
 
 private:
-    void restore();
+    void flush();
+    int mFd;
     int mSaved = -1;
     std::string mFile;
-    bool mRestored = false;
 };
+
+struct CaptureStdout : CaptureOutput {
+    CaptureStdout() : CaptureOutput(1) {}
+};
+// Standard error is where the platform log goes.
+struct CaptureStderr : CaptureOutput {
+    CaptureStderr() : CaptureOutput(2) {}
+};
+
+// What a program run by runProgram did: its exit status (128 + signal number
+// when a signal ended it, -1 when it could not start) and its two outputs.
+struct ProgramResult {
+    int status = -1;
+    std::string out, err;
+};
+// Runs `program` with `args` (without the program name), standard input from
+// /dev/null, standard output and error through files in `scratchFolder`.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& scratchFolder);
 
 // The running program's own path.
 std::string selfExecutable();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AdditionsFixture.h"
-#include "CaptureStderr.h"
+#include "TestSupport.h"
 #include "base/MCApplication4.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FieldEditor.h"
@@ -213,7 +213,7 @@ TEST_F(PopupFillTest, AnExceptionKeepsWhatWasBuiltAndTheChangedFlag) {
     list.AddItem("B");
     list.AddItem("C");
     PopUpButton popup;
-    CaptureStderr log;
+    testsupport::CaptureStderr log;
     fillPopupWithXCStringDataListOpaqueID(&popup, XCOpaqueIDOf(&list));
     EXPECT_EQ(titles(*popup.menu()), (std::vector<std::string>{"A"}));
     EXPECT_TRUE(list.HasChanged());
@@ -252,14 +252,14 @@ TEST_F(PopupFillTest, MissingPopUpIsLoggedByEachOperation) {
          "NSObjectUtilities::fillPopup - aPopUp is NULL\n"},
     };
     for (const Case& c : cases) {
-        CaptureStderr log;
+        testsupport::CaptureStderr log;
         c.call();
         EXPECT_EQ(log.text(), c.text);
     }
     // A missing list changes nothing and logs nothing.
     PopUpButton popup;
     popup.menu()->addItemWithTitle("kept", {}, {});
-    CaptureStderr log;
+    testsupport::CaptureStderr log;
     fillPopupWithXCStringDataListOpaqueID(&popup, 0);
     fillPopupWithData(&popup, nullptr);
     fillContextualMenu(popup.menu(), 0, "a:", nullptr, 12);
@@ -325,7 +325,7 @@ TEST_F(PopupFillTest, CheckboxPopupCopiesTheTemplateAndKeepsViewsInPlace) {
     EXPECT_EQ(dynamic_cast<Button*>(popup.itemAtIndex(3)->view().get())->state(), OffState);
 
     // A template that cannot be copied is an exception: logged, flag kept.
-    CaptureStderr log;
+    testsupport::CaptureStderr log;
     list.SetChanged(true);
     fillCheckboxPopup(&popup, &list, "toggleColour:", std::make_shared<View>(), &receiver);
     EXPECT_TRUE(list.HasChanged());
@@ -394,7 +394,7 @@ TEST_F(PopupFillTest, TextArrayHoldsEveryEntryAndClearsTheFlag) {
 
     FailingList failing(0);
     failing.AddItem("x");
-    CaptureStderr log;
+    testsupport::CaptureStderr log;
     EXPECT_TRUE(popupDataFromStringDataList(&failing).empty());
     EXPECT_TRUE(failing.HasChanged());
     EXPECT_EQ(log.text(), "fillPopupData: Exception in XCStringDataList\n");
@@ -484,7 +484,7 @@ TEST_F(ToolTipTest, TranslatedOnceTheApplicationExists) {
     loadTranslations({{"tip_render", "Render the scene\\nnow"}});
     View view;
     {
-        CaptureStderr log;
+        testsupport::CaptureStderr log;
         view.setToolTip("tip_render");
         EXPECT_EQ(view.toolTip(), "tip_render");
         EXPECT_EQ(log.text(),
