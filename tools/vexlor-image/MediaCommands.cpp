@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureFiles.h"
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
 #include "image/XCExtensionTool.h"
@@ -143,16 +144,9 @@ private:
 
 // Whether `path` names a file that can be read; reports why not.
 bool CheckInput(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        FileError(path, strerror(errno));
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        FileError(path, strerror(EISDIR));
-        return false;
-    }
-    return true;
+    const std::string problem = vexlorimage::InputProblem(path);
+    if (!problem.empty()) FileError(path, problem);
+    return problem.empty();
 }
 
 // The file type an output name asks for, when the services write it.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "foundation/qrx_path.h"
@@ -91,6 +92,13 @@ unsigned SaveDirect(const std::string& path, const Picture& picture, const QRX::
 }
 
 }  // namespace
+
+std::string InputProblem(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return strerror(errno);
+    if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+    return {};
+}
 
 unsigned LoadPicture(const std::string& path, Picture& out, const QRX::qrx_log* log) {
     const qrx_path file(path);

@@ -21,6 +21,10 @@ struct Picture {
     bool alpha = false;  // the file carries an alpha channel or transparency
 };
 
+// Why `path` cannot be opened as an input (the system's text for a missing
+// file or a folder), or an empty text when it can.
+[[nodiscard]] std::string InputProblem(const std::string& path);
+
 // Loads `path`; answers an image result code (0 on success).
 [[nodiscard]] unsigned LoadPicture(const std::string& path, Picture& out, const QRX::qrx_log* log);
 

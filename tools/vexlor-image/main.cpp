@@ -148,16 +148,9 @@ std::string Parse(int argc, char** argv, Arguments& args) {
 
 // Whether `path` names a file that can be read; reports why not.
 bool CheckInput(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        FileError(path, strerror(errno));
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        FileError(path, strerror(EISDIR));
-        return false;
-    }
-    return true;
+    const std::string problem = vexlorimage::InputProblem(path);
+    if (!problem.empty()) FileError(path, problem);
+    return problem.empty();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
