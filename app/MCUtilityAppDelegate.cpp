@@ -2,7 +2,23 @@
 
 #include "platform/Bundle.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "ui/MCAboutWindowController.h"
+
+namespace {
+
+// The application's icon among the bundle's resources ("CFBundleIconFile").
+std::string IconPath() {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    const std::string file = bundle.infoValue("CFBundleIconFile");
+    const size_t dot = file.rfind('.');
+    if (file.empty() || dot == std::string::npos) return {};
+    return bundle.pathForResource(file.substr(0, dot), file.substr(dot + 1), "");
+}
+
+}  // namespace
 
 std::unique_ptr<MCUtilityAppDelegate> MCUtilityAppDelegate::create() {
     std::unique_ptr<MCUtilityAppDelegate> delegate(new MCUtilityAppDelegate());
@@ -20,6 +36,10 @@ void MCUtilityAppDelegate::applicationWillFinishLaunching() {
     mWindow = std::make_unique<MCUtilityMainWindow>(UtilityFacts::gather(*mApplication), this);
     mHelpButton = mWindow->helpButton();
     mHelpButton->setTag(kHelpButtonTag);
+    platform::Application& application = platform::Application::shared();
+    application.setMainMenu(mWindow->sharedApplicationMenu());
+    // Docks and task bars tie the windows to the desktop entry of this name.
+    platform::Application::setDesktopIdentity(platform::Bundle::main().identifier(), IconPath());
 }
 
 platform::ApplicationDelegate::TerminateReply MCUtilityAppDelegate::applicationShouldTerminate() {
@@ -37,12 +57,30 @@ void MCUtilityAppDelegate::applicationWillTerminate() {
 
 void MCUtilityAppDelegate::showAboutWindow() {
     MCAboutWindowController* about = MCAboutWindowController::shared();
-    about->window()->makeKeyAndOrderFront();
     const platform::Bundle& bundle = platform::Bundle::main();
-    about->setVersionString(bundle.infoValue("CFBundleShortVersionString"));
+    // The same long version as the main window: short version (build).
+    std::string version = bundle.infoValue("CFBundleShortVersionString");
+    const std::string build = bundle.infoValue("CFBundleVersion");
+    if (!build.empty() && build != version) version += " (" + build + ")";
+    const std::string name = bundle.infoValue("CFBundleName");
+    std::string title = bundle.localizedString("About %@", "About %@");
+    if (const size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, name);
+    platform::Window* window = about->window();
+    window->setTitle(title);
+    window->setTransientParent(mWindow.get());
+    about->closeButton()->setTitle(bundle.localizedString("Close", "Close"));
+    if (!dynamic_cast<platform::ImageView*>(about->iconImageView())) {
+        if (std::shared_ptr<platform::Image> icon = platform::Image::fromFile(IconPath())) {
+            auto view = std::make_shared<platform::ImageView>(about->iconImageView()->frame());
+            view->setImage(std::move(icon));
+            about->setIconImage(view);
+        }
+    }
+    about->setVersionString(version);
     about->setAboutString("");
-    about->setAppName(bundle.infoValue("CFBundleName"));
+    about->setAppName(name);
     about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
+    window->makeKeyAndOrderFront();
 }
 
 void MCUtilityAppDelegate::performAction(std::string_view action, platform::Object* sender) {

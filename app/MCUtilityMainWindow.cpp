@@ -7,16 +7,34 @@
 #include "base/MCApplication4.h"
 #include "foundation/CChemin.h"
 #include "platform/Bundle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
 #include "ui/bars/MCBarViews.h"
 #include "ui/windows/MCWindowContentView.h"
 
 using platform::Rect;
+using platform::View;
 
 namespace {
 
 constexpr double kWidth = 760;
 constexpr double kHeight = 300;
+// Every field still shows (long paths cut in the middle) at this size.
+constexpr double kMinWidth = 520;
+constexpr double kMinHeight = 300;
+
+// The utility's own texts in the interface language.
+std::string Text(const std::string& english) {
+    return platform::Bundle::main().localizedString(english, english);
+}
+
+// "About %@" and its kind with the application's name in place of "%@".
+std::string TextWithName(const std::string& english, const std::string& name) {
+    std::string text = Text(english);
+    const size_t at = text.find("%@");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
 
 std::shared_ptr<platform::TextField> Label(const Rect& frame, const std::string& text,
                                            const platform::Color& color) {
@@ -64,51 +82,75 @@ UtilityFacts UtilityFacts::gather(MCApplication4& application) {
 }
 
 MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Object* target)
-    : MCBaseWindow(Rect(120, 160, kWidth, kHeight), Titled | Closable | Miniaturizable) {
+    : MCBaseWindow(Rect(120, 160, kWidth, kHeight),
+                   Titled | Closable | Miniaturizable | Resizable) {
     setTitle(facts.name);
+    setMinSize({kMinWidth, kMinHeight});
     auto content = std::make_shared<MCMainWindowContentView>();
     setContentView(content);
 
     const platform::Color white = platform::Color::white();
     const platform::Color grey = platform::Color::calibratedWhite(0.75, 1.0);
+    // The header keeps to the top edge, the footer and its buttons to the
+    // bottom corners; the values take the width.
+    auto add = [&](std::shared_ptr<View> view, unsigned mask) {
+        view->setAutoresizingMask(mask);
+        content->addSubview(std::move(view));
+    };
 
-    content->addSubview(Loaded<MCBannerView>(Rect(0, kHeight - 48, kWidth, 48)));
-    content->addSubview(
-        Label(Rect(16, kHeight - 38, kWidth - 32, 26), facts.name + "  " + facts.version, white));
+    add(Loaded<MCBannerView>(Rect(0, kHeight - 48, kWidth, 48)),
+        View::WidthSizable | View::MinYMargin);
+    add(Label(Rect(16, kHeight - 38, kWidth - 32, 26), facts.name + "  " + facts.version, white),
+        View::WidthSizable | View::MinYMargin);
 
     double y = kHeight - 84;
     auto row = [&](const std::string& title, const std::string& value) {
-        content->addSubview(Label(Rect(16, y, 150, 20), title, grey));
-        content->addSubview(Label(Rect(170, y, kWidth - 186, 20), value, white));
+        add(Label(Rect(16, y, 150, 20), title, grey), View::MinYMargin);
+        std::shared_ptr<platform::TextField> shown =
+            Label(Rect(170, y, kWidth - 186, 20), value, white);
+        // The whole value, also when the field cuts it.
+        shown->setToolTip(value);
+        add(shown, View::WidthSizable | View::MinYMargin);
         y -= 26;
+        return shown;
     };
-    row("Log file", facts.logPath);
-    row("Media folder", facts.mediaFolder.empty() ? "(not set)" : facts.mediaFolder);
+    mLogPathLabel = row(Text("Log file"), facts.logPath);
+    row(Text("Media folder"), facts.mediaFolder.empty() ? Text("(not set)") : facts.mediaFolder);
     const size_t shown = std::min<size_t>(facts.collections.size(), 4);
-    row("Diagnostic collections", shown == 0 ? "(none yet)" : facts.collections[0]);
+    row(Text("Diagnostic collections"), shown == 0 ? Text("(none yet)") : facts.collections[0]);
     for (size_t i = 1; i < shown; ++i)
         row("", facts.collections[i]);
 
-    content->addSubview(Loaded<MCDialogFooterbar>(Rect(0, 0, kWidth, 44)));
+    add(Loaded<MCDialogFooterbar>(Rect(0, 0, kWidth, 44)), View::WidthSizable | View::MaxYMargin);
     mHelpButton = std::make_shared<platform::Button>(Rect(12, 8, 28, 28));
     mHelpButton->setTitle("?");
+    mHelpButton->setToolTip(Text("Help"));
     mHelpButton->setTarget(target);
     mHelpButton->setAction("showHelpWindow:");
-    content->addSubview(mHelpButton);
+    add(mHelpButton, View::MaxXMargin | View::MaxYMargin);
     mAboutButton = std::make_shared<platform::Button>(Rect(kWidth - 112, 8, 100, 28));
-    mAboutButton->setTitle("About…");
+    mAboutButton->setTitle(Text("About…"));
+    mAboutButton->setToolTip(TextWithName("About %@", facts.name));
     mAboutButton->setTarget(target);
     mAboutButton->setAction("showAboutWindow:");
-    content->addSubview(mAboutButton);
+    add(mAboutButton, View::MinXMargin | View::MaxYMargin);
 
     mApplicationMenu = std::make_shared<platform::Menu>(facts.name);
-    auto about = std::make_shared<platform::MenuItem>("About " + facts.name, "showAboutWindow:");
+    auto about = std::make_shared<platform::MenuItem>(TextWithName("About %@", facts.name),
+                                                      "showAboutWindow:");
     about->setTarget(target);
     mApplicationMenu->addItem(about);
     mApplicationMenu->addItem(platform::MenuItem::separatorItem());
-    auto quit = std::make_shared<platform::MenuItem>("Quit " + facts.name, "terminate:", "q");
+    auto quit = std::make_shared<platform::MenuItem>(TextWithName("Quit %@", facts.name),
+                                                     "terminate:", "q");
     quit->setTarget(target);
     mApplicationMenu->addItem(quit);
+}
+
+bool MCUtilityMainWindow::windowShouldClose() {
+    // Quitting asks the delegate first; when it refuses, the window stays.
+    platform::Application::shared().terminate(this);
+    return false;
 }
 
 std::vector<std::string> MCUtilityMainWindow::labelTexts() const {

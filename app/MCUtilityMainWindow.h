@@ -1,7 +1,8 @@
 // The utility's main window: what the application base knows — name and
 // version, the log file, the media folder and the recent diagnostic
 // collections — in the family's dark look, with a help button and an About
-// button. Main thread only.
+// button. Resizable down to a size that shows every field; closing it asks
+// the application to quit. Main thread only.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextField.h"
 #include "ui/windows/MCBaseWindow.h"
 
 class MCApplication4;
@@ -34,6 +36,13 @@ public:
     platform::Button* aboutButton() const { return mAboutButton.get(); }
     // The application menu: About and Quit.
     platform::Menu* applicationMenu() const { return mApplicationMenu.get(); }
+    const std::shared_ptr<platform::Menu>& sharedApplicationMenu() const {
+        return mApplicationMenu;
+    }
+    // The label showing the log file's path.
+    platform::TextField* logPathLabel() const { return mLogPathLabel.get(); }
+    // A single-window application: closing the window is quitting.
+    bool windowShouldClose() override;
     // The texts of the labels, top to bottom (what the tests read).
     std::vector<std::string> labelTexts() const;
 
@@ -41,4 +50,5 @@ private:
     std::shared_ptr<platform::Button> mHelpButton;
     std::shared_ptr<platform::Button> mAboutButton;
     std::shared_ptr<platform::Menu> mApplicationMenu;
+    std::shared_ptr<platform::TextField> mLogPathLabel;
 };

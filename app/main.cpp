@@ -1,7 +1,10 @@
 // The utility application: starts the application object (log, diagnostic
 // collection, machine report, translations), shows its main window until the
-// user quits, and ends with the end banner. Without a display it renders the
-// main window to a picture beside the log and quits at once.
+// user quits (the window's close, Ctrl+Q, or SIGTERM, SIGINT, SIGHUP), and
+// ends with the end banner. One copy runs per user and data folder: a second
+// start brings the first one's window to the front and ends. Without a
+// display it renders the main window to a picture beside the log and quits at
+// once.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +13,9 @@
 #include "MCUtilityAppDelegate.h"
 #include "foundation/CChemin.h"
 #include "platform/Bundle.h"
+#include "platform/UserFolders.h"
 #include "platform/controlset/BGThemeManager.h"
+#include "platform/services/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
 #include "ui/KorvelThemes.h"
@@ -23,7 +28,11 @@ void printUsage(FILE* out) {
             "Usage: vexlor-utility [--help] [--version] [--headless]\n"
             "Starts the utility application and shows its main window.\n"
             "Without a display (or with --headless) it starts, renders the main window\n"
-            "to a PNG picture beside its log, quits, and prints both paths.\n");
+            "to a PNG picture beside its log, quits, and prints both paths.\n"
+            "One copy runs per user and data folder: a second start brings the running\n"
+            "window to the front and exits 0.\n"
+            "Keys: Tab moves between the buttons, Space or Enter presses one, F10 opens\n"
+            "the application menu, Ctrl+Q quits, Ctrl+W or Escape closes the About window.\n");
 }
 
 bool hasDisplay() {
@@ -32,6 +41,14 @@ bool hasDisplay() {
     const char* x = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+
+// What makes two starts the same copy: the user (in the guard itself), the
+// data folder the log and temporary folder live under, and the application.
+std::string instanceKey() {
+    const std::vector<std::string> folders = platform::userLibraryFolders();
+    return (folders.size() == 1 ? folders[0] : std::string()) + "\n" +
+           platform::Bundle::main().identifier();
 }
 
 }  // namespace
@@ -60,6 +77,13 @@ int main(int argc, char** argv) {
     if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int toolkitArgc = 1;
     platform::Application::initializeToolkit(toolkitArgc, argv);
+
+    // Before the start-up touches the log or the temporary folder.
+    platform::SingleInstance instance(instanceKey());
+    if (instance.claim() == platform::SingleInstance::Claim::OtherRunning) {
+        fprintf(stderr, "vexlor-utility: already running; its window was brought to the front\n");
+        return 0;
+    }
 
     // The control set finds the background theme by its key from the first window on.
     platform::BGThemeManager::keyedManager().setTheme(std::make_shared<ColorThemeForBackground>(),
@@ -91,7 +115,11 @@ int main(int argc, char** argv) {
         return written ? 0 : 1;
     }
 
-    delegate->window()->makeKeyAndOrderFront();
+    MCUtilityMainWindow* window = delegate->window();
+    instance.setActivationHandler([window] { window->activateOnScreen(); });
+    if (!application.terminateOnSignals())
+        fprintf(stderr, "vexlor-utility: termination signals will not end the run cleanly\n");
+    window->makeKeyAndOrderFront();
     application.activate();
     application.run();
     // Closing the last window ends the loop as quitting does.

@@ -59,6 +59,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc
 # The utility: the bundle look-up finds <prefix>/share/<exe>/ from <prefix>/bin/<exe>.
 install(TARGETS vexlor-utility RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY app/bundle/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility)
+install(FILES packaging/com.vexlor.VexlorUtility.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/Resources)
 install(FILES packaging/com.vexlor.VexlorUtility.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/com.vexlor.VexlorUtility.svg

@@ -10,8 +10,8 @@
 #include "platform/Bundle.h"
 #include "platform/CrashReports.h"
 #include "platform/UserDefaults.h"
-#include "platform/media/MCProxyRenderingProductFactory.h"
 #include "platform/UserFolders.h"
+#include "platform/media/MCProxyRenderingProductFactory.h"
 #include "sysinfo/MCSystemInfo.h"
 
 using Korvel::CChemin;
@@ -75,10 +75,12 @@ bool MCApplication4::InstallCrashReports() {
     }
 }
 
-std::string MCApplication4::LanguageText(const char* operation) {
+std::string MCApplication4::LanguageText(const char* operation, bool logValue) {
     const std::string key = "ISOLanguage";
     std::string value = platform::Bundle::main().localizedString(key, "");
-    XCReporter::Message(XIReporter::kMessage, "%s localizedString: %s", operation, value.c_str());
+    if (logValue)
+        XCReporter::Message(XIReporter::kMessage, "%s localizedString: %s", operation,
+                            value.c_str());
     // A value too short to hold a two-letter code is no localisation either.
     if (value == key || value.size() < 2) {
         XCReporter::Message(XIReporter::kMessage, "%s the file Localizable.strings is not correct",
@@ -90,7 +92,7 @@ std::string MCApplication4::LanguageText(const char* operation) {
 
 Korvel::eISO639 MCApplication4::GetISOLanguage() {
     if (mISOLanguage != Korvel::eISO639_None) return mISOLanguage;
-    const std::string value = LanguageText("MCApplication4::GetISOLanguage");
+    const std::string value = LanguageText("MCApplication4::GetISOLanguage", true);
     mISOLanguage = Korvel::MakeISO639(value[0], value[1]);
     return mISOLanguage;
 }
@@ -115,7 +117,7 @@ std::string MCApplication4::GetWebGLPlayerFolderPath() {
 
 std::string MCApplication4::GetTranslationFilePath(bool englishFallback) {
     const platform::Bundle& bundle = platform::Bundle::main();
-    const std::string language = LanguageText("MCApplication4::GetTranslationFilePath");
+    const std::string language = LanguageText("MCApplication4::GetTranslationFilePath", false);
     std::string result = bundle.pathForResource("Translations_" + language, "xml", "ToolTips");
     if (result.empty()) {
         const std::string english = bundle.pathForResource("Translations_en", "xml", "ToolTips");

@@ -57,8 +57,9 @@ public:
 private:
     // Makes the image services' products (reader-writer, movie reader and writer).
     std::unique_ptr<XIRenderingProductFactory> mRenderingProductFactory;
-    // The language text of the bundle: its "ISOLanguage" string, "en" when unlocalised.
-    std::string LanguageText(const char* operation);
+    // The language text of the bundle: its "ISOLanguage" string, "en" when
+    // unlocalised (said in the log). `logValue` also logs the value read.
+    std::string LanguageText(const char* operation, bool logValue);
 
     XIUserAlertHandler* mAlertHandler = nullptr;
     static MCApplication4* sApplicationInstance;

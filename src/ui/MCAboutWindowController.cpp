@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "ui/windows/MCBaseWindow.h"
@@ -18,6 +19,7 @@ std::shared_ptr<platform::TextField> Label(const Rect& frame) {
     label->setEditable(false);
     label->setSelectable(true);
     label->setTextColor(platform::Color::white());
+    label->setAlignment(platform::TextAlignment::Center);
     return label;
 }
 
@@ -35,29 +37,40 @@ MCAboutWindowController::MCAboutWindowController() {
 }
 
 void MCAboutWindowController::loadWindow() {
-    mWindow = std::make_unique<MCBaseWindow>(Rect(200, 200, 360, 220),
+    mWindow = std::make_unique<MCBaseWindow>(Rect(200, 200, 360, 260),
                                              platform::Window::Titled | platform::Window::Closable);
-    mWindow->setTitle("AboutWindow");
+    mWindow->setTitle("About");
     auto content = std::make_shared<MCWindowContentView>();
     mWindow->setContentView(content);
-    mIconImageView = std::make_shared<platform::View>(Rect(148, 140, 64, 64));
-    mAppNameTextfield = Label(Rect(20, 110, 320, 22));
-    mVersionTextfield = Label(Rect(20, 86, 320, 20));
-    mAboutTextfield = Label(Rect(20, 50, 320, 34));
-    mCopyrightTextfield = Label(Rect(20, 14, 320, 20));
+    mIconImageView = std::make_shared<platform::View>(Rect(148, 180, 64, 64));
+    mAppNameTextfield = Label(Rect(20, 150, 320, 22));
+    mVersionTextfield = Label(Rect(20, 126, 320, 20));
+    mAboutTextfield = Label(Rect(20, 90, 320, 34));
+    mCopyrightTextfield = Label(Rect(20, 60, 320, 20));
+    mCloseButton = std::make_shared<platform::Button>(Rect(130, 14, 100, 28));
+    mCloseButton->setTitle("Close");
+    mCloseButton->setKeyEquivalent("\r");
+    mCloseButton->setTarget(this);
+    mCloseButton->setAction("performClose:");
     for (const std::shared_ptr<platform::View>& view :
          std::initializer_list<std::shared_ptr<platform::View>>{mIconImageView, mAppNameTextfield,
                                                                 mVersionTextfield, mAboutTextfield,
-                                                                mCopyrightTextfield})
+                                                                mCopyrightTextfield, mCloseButton})
         content->addSubview(view);
     setWindow(mWindow.get());
+}
+
+void MCAboutWindowController::performAction(std::string_view action, platform::Object*) {
+    if (action == "performClose:") mWindow->performClose();
 }
 
 void MCAboutWindowController::setIconImage(std::shared_ptr<platform::View> image) {
     platform::View* content = mWindow->contentView();
     if (mIconImageView) mIconImageView->removeFromSuperview();
     mIconImageView = std::move(image);
-    if (mIconImageView && content) content->addSubview(mIconImageView);
+    // Under the texts and the button, where the first icon view was.
+    if (mIconImageView && content)
+        content->addSubview(mIconImageView, platform::View::Order::Below, nullptr);
 }
 
 void MCAboutWindowController::setVersionString(std::string_view text) {

@@ -1,20 +1,24 @@
 // The About window: icon, version, application name, about text and
-// copyright. One controller per process, made on first use (exactly once,
-// also under concurrent first calls); its window is used on the main thread.
+// copyright, and a Close button that Return, Escape and Ctrl+W also press.
+// Fixed in size. One controller per process, made on first use (exactly
+// once, also under concurrent first calls); its window is used on the main
+// thread.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/WindowController.h"
 
 namespace platform {
+class Button;
 class TextField;
 class View;
 class Window;
 }  // namespace platform
 
-class MCAboutWindowController : public platform::WindowController {
+class MCAboutWindowController : public platform::WindowController, public platform::ActionTarget {
 public:
     static MCAboutWindowController* shared();
 
@@ -30,6 +34,10 @@ public:
     platform::TextField* appNameTextfield() const { return mAppNameTextfield.get(); }
     platform::TextField* aboutTextfield() const { return mAboutTextfield.get(); }
     platform::TextField* copyrightTextfield() const { return mCopyrightTextfield.get(); }
+    platform::Button* closeButton() const { return mCloseButton.get(); }
+
+    // The Close button's action closes the window.
+    void performAction(std::string_view action, platform::Object* sender) override;
 
 private:
     MCAboutWindowController();
@@ -42,4 +50,5 @@ private:
     std::shared_ptr<platform::TextField> mAppNameTextfield;
     std::shared_ptr<platform::TextField> mAboutTextfield;
     std::shared_ptr<platform::TextField> mCopyrightTextfield;
+    std::shared_ptr<platform::Button> mCloseButton;
 };

@@ -88,7 +88,8 @@ int MCKorvelAppDelegate::showPlatformUserAlertWithType(EAlertType type, const st
     alert.messageText = localizedString(stringID);
     if (stringID == "str_SaveRender_Alert_Title" ||
         stringID == "str_AlertCannotCreateObjectFromGeometry") {
-        alert.informativeText = message.empty() ? localizedString("str_SaveRender_Alert_Msg") : message;
+        alert.informativeText =
+            message.empty() ? localizedString("str_SaveRender_Alert_Msg") : message;
         alert.addButton(localizedString("str_Ok"));
         alert.style = platform::Alert::Style::Critical;
         RunAlert(alert);
@@ -131,7 +132,20 @@ std::string MCKorvelAppDelegate::helpAddress(long tag) {
 }
 
 void MCKorvelAppDelegate::showHelpWindow(const platform::Control* sender) {
-    platform::openURL(helpAddress(sender ? sender->tag() : 0));
+    const std::string address = helpAddress(sender ? sender->tag() : 0);
+    if (platform::openURL(address)) return;
+    // Nothing on this desktop opens web addresses: say so rather than nothing.
+    const platform::Bundle& bundle = platform::Bundle::main();
+    platform::Alert alert;
+    alert.messageText = bundle.localizedString("The help page could not be opened",
+                                               "The help page could not be opened");
+    alert.informativeText =
+        bundle.localizedString("No application is set up to open web addresses. The help is at:",
+                               "No application is set up to open web addresses. The help is at:") +
+        "\n" + address;
+    alert.style = platform::Alert::Style::Informational;
+    alert.addButton(localizedString("str_Ok"));
+    RunAlert(alert);
 }
 
 void MCKorvelAppDelegate::notifyUserWithTitle(const std::string& title,

@@ -36,7 +36,8 @@ public:
     // The user alert table; answers 0 to 3.
     int showPlatformUserAlertWithType(EAlertType type, const std::string& stringID,
                                       const std::string& message) override;
-    // Opens the help page for the sender's tag.
+    // Opens the help page for the sender's tag; an alert gives its address
+    // when no application opens web addresses.
     void showHelpWindow(const platform::Control* sender);
     // The address showHelpWindow opens for a tag.
     static std::string helpAddress(long tag);

@@ -68,6 +68,8 @@ TEST_F(UtilityTest, StartUpAndShutdownInTheirOrder) {
     EXPECT_LT(language, translations);
     EXPECT_LT(translations, end);
     ASSERT_NE(end, std::string::npos);
+    // The language value is logged once, by the interface language only.
+    EXPECT_EQ(log.find("GetTranslationFilePath localizedString"), std::string::npos);
     // The end banner is the last entry.
     EXPECT_EQ(log.find("Message : ", log.find("--\\/--", end) + 1), std::string::npos);
 }

@@ -1,9 +1,17 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/Window.h"
 
@@ -14,6 +22,18 @@ namespace {
 template <class T>
 void eraseValue(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+// The write end of the pipe the termination signals go through.
+int gSignalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int signal) {
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    // A full pipe already holds a pending request.
+    ssize_t ignored = write(gSignalPipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
 }
 
 }  // namespace
@@ -28,6 +48,8 @@ void Application::initializeToolkit(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
     // Kept for the process, like the application object.
     auto* qapp = new QApplication(argc, argv);
+    // Quitting goes through terminate(), never through the last window closing.
+    qapp->setQuitOnLastWindowClosed(false);
     QObject::connect(qapp, &QGuiApplication::applicationStateChanged,
                      [](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
@@ -39,6 +61,41 @@ void Application::initializeToolkit(int& argc, char** argv) {
 
 bool Application::hasToolkit() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void Application::setDesktopIdentity(const std::string& desktopFileName,
+                                     const std::string& iconPath) {
+    if (!hasToolkit()) return;
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileName));
+    if (!iconPath.empty()) QApplication::setWindowIcon(QIcon(QString::fromStdString(iconPath)));
+}
+
+bool Application::terminateOnSignals() {
+    if (gSignalPipe[0] >= 0) return true;
+    if (!QCoreApplication::instance()) return false;
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    auto* notifier =
+        new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        Application& app = Application::shared();
+        if (!app.isTerminating()) app.terminate(nullptr);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        if (sigaction(signal, &action, nullptr) != 0) return false;
+    return true;
+}
+
+void Application::setMainMenu(std::shared_ptr<Menu> menu) {
+    mMainMenu = std::move(menu);
+    for (Window* w : mWindows)
+        w->installMenuShortcuts();
 }
 
 int Application::run() {

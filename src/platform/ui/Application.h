@@ -6,6 +6,7 @@
 // toolkit is made once, before the loop, on the main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace platform {
 
+class Menu;
 class Window;
 
 class Application : public Object {
@@ -40,6 +42,18 @@ public:
     // QT_QPA_PLATFORM ("offscreen" for tests without a display).
     static void initializeToolkit(int& argc, char** argv);
     static bool hasToolkit();
+    // The desktop identity of the application's windows: the desktop entry's
+    // name (without ".desktop") and the icon file every window shows.
+    static void setDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
+    // Turns SIGTERM, SIGINT and SIGHUP into terminate(), run from the event
+    // loop: the handler only writes the signal to a pipe. Once per process;
+    // false when the pipe or the handlers cannot be set up.
+    bool terminateOnSignals();
+
+    // The application menu (About, Quit): its key equivalents work in every
+    // window, and F10 opens it. Null for none.
+    const std::shared_ptr<Menu>& mainMenu() const { return mMainMenu; }
+    void setMainMenu(std::shared_ptr<Menu> menu);
 
     ApplicationDelegate* delegate() const { return mDelegate; }
     // Not owned.
@@ -101,6 +115,7 @@ private:
     Window* mMainWindow = nullptr;
     Window* mModalWindow = nullptr;
     std::vector<WindowsMenuItem> mWindowsMenu;
+    std::shared_ptr<Menu> mMainMenu;
 };
 
 }  // namespace platform

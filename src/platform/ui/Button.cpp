@@ -1,6 +1,10 @@
 #include "platform/ui/Button.h"
 
+#include <algorithm>
+
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/ViewPeer.h"
 
 namespace platform {
 
@@ -12,14 +16,20 @@ std::shared_ptr<Button> Button::checkBox(std::string_view title) {
     return box;
 }
 
+std::unique_ptr<ViewPeer> Button::makePeer() {
+    return ViewPeer::makeButtonPeer(*this);
+}
+
 void Button::setButtonType(int type) {
     mType = type;
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void Button::setState(int state) {
     if (state == MixedState && !mAllowsMixedState) state = OnState;
     mState = state == OffState || state == MixedState ? state : OnState;
+    peerStateChanged();
     setNeedsDisplay(true);
     didChangeValueForKey("state");
 }
@@ -83,7 +93,10 @@ void Button::drawRect(const Rect&) {
     ctx->fillPath(bezel);
     ctx->setStrokeColor(Color::gray());
     ctx->strokePath(bezel);
-    ctx->drawText(title(), b.insetBy(4, 2), font(), ink, TextAlignment::Center);
+    // The title centred both ways.
+    const double textHeight = std::min(measureText(title(), font(), b.size).height, b.height());
+    ctx->drawText(title(), Rect(4, (b.height() - textHeight) * 0.5, b.width() - 8, textHeight),
+                  font(), ink, TextAlignment::Center);
 }
 
 void Button::copySettingsTo(Button& copy) const {
@@ -102,6 +115,7 @@ void Button::copySettingsTo(Button& copy) const {
     copy.mType = mType;
     copy.mAllowsMixedState = mAllowsMixedState;
     copy.mState = mState;
+    copy.mKeyEquivalent = mKeyEquivalent;
     copy.setToolTip(toolTip());
 }
 

@@ -1,8 +1,9 @@
 // A button: a control with a title and a state, drawn as a push button, a
 // check box or a radio button by its type. A click on an enabled button
 // moves it to its next state (for the types that keep a state) and sends
-// its action. Buttons can be copied with their class and settings
-// (CopyableView). Key-value coding keys: "state" (also "value"), "title",
+// its action. On screen it is the toolkit's button: it fires when released
+// inside, and Space or Enter fire it when it has the keyboard focus. Buttons can be copied with
+// their class and settings (CopyableView). Key-value coding keys: "state" (also "value"), "title",
 // "enabled". Main thread only.
 #pragma once
 
@@ -52,6 +53,10 @@ public:
     void setState(int state);
     bool allowsMixedState() const { return mAllowsMixedState; }
     void setAllowsMixedState(bool allows) { mAllowsMixedState = allows; }
+    // The key that clicks the button from anywhere in its window: "\r" for
+    // the default button (Return), "\x1b" for the cancel button (Escape).
+    const std::string& keyEquivalent() const { return mKeyEquivalent; }
+    void setKeyEquivalent(std::string_view key) { mKeyEquivalent = std::string(key); }
     // Off goes to on, on to off (to mixed when allowed), mixed to off.
     void setNextState();
     // What a click does: the next state for the types that keep one, then the action.
@@ -68,6 +73,7 @@ public:
 protected:
     // Copies this button's settings into `copy`.
     void copySettingsTo(Button& copy) const;
+    std::unique_ptr<ViewPeer> makePeer() override;
 
 private:
     bool keepsState() const;
@@ -75,6 +81,7 @@ private:
     int mType;
     int mState = OffState;
     bool mAllowsMixedState = false;
+    std::string mKeyEquivalent;
 };
 
 }  // namespace platform

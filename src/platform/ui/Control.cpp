@@ -7,6 +7,7 @@ namespace platform {
 
 void Control::setEnabled(bool enabled) {
     mEnabled = enabled;
+    peerStateChanged();
     setNeedsDisplay(true);
     didChangeValueForKey("enabled");
 }
@@ -21,6 +22,7 @@ bool Control::sendAction() {
 
 void Control::setStringValue(std::string_view value) {
     mStringValue = std::string(value);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
@@ -43,11 +45,13 @@ void Control::setDoubleValue(double value) {
 
 void Control::setFont(const Font& font) {
     mFont = font;
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void Control::setAlignment(TextAlignment alignment) {
     mAlignment = alignment;
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 

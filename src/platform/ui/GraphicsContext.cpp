@@ -273,6 +273,24 @@ void GraphicsContext::drawText(std::string_view utf8, const Rect& rect, const Fo
     p.restore();
 }
 
+void GraphicsContext::drawImage(const PixelImage& image, const Rect& rect) {
+    if (!d->painter->isActive() || image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height))
+        return;
+    QPainter& p = *d->painter;
+    p.save();
+    if (!d->state.flipped) {
+        p.translate(0, rect.minY() + rect.maxY());
+        p.scale(1, -1);
+    }
+    const QImage pixels(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                        image.height, image.width * 4, QImage::Format_RGBA8888);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect.minX(), rect.minY(), std::abs(rect.width()), std::abs(rect.height())),
+                pixels);
+    p.restore();
+}
+
 namespace qt {
 
 QColor toQColor(const Color& c) {

@@ -93,6 +93,8 @@ public:
     // Text upright whatever the flipping, from the top of the rectangle.
     void drawText(std::string_view utf8, const Rect& rect, const Font& font, const Color& color,
                   TextAlignment alignment);
+    // Pixels scaled smoothly into `rect`, upright whatever the flipping.
+    void drawImage(const PixelImage& image, const Rect& rect);
 
     struct Impl;
     // Contexts over a Qt painter are made by the platform layer itself.

@@ -1,5 +1,7 @@
 #include "platform/ui/PopUpButton.h"
 
+#include "platform/ui/ViewPeer.h"
+
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Window.h"
 
@@ -22,7 +24,12 @@ PopUpButton::~PopUpButton() {
 }
 
 void PopUpButton::observeValueForKeyPath(const std::string&, Object*, void*) {
+    peerStateChanged();
     setNeedsDisplay(true);
+}
+
+std::unique_ptr<ViewPeer> PopUpButton::makePeer() {
+    return ViewPeer::makePopUpButtonPeer(*this);
 }
 
 void PopUpButton::setPullsDown(bool pullsDown) {
@@ -36,6 +43,7 @@ void PopUpButton::setMenu(std::shared_ptr<Menu> menu) {
     mMenu = std::move(menu);
     mMenu->addObserver(this, "items", &kMenuItemsContext);
     mSelected.reset();
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
@@ -78,6 +86,7 @@ void PopUpButton::selectItemAtIndex(long index) {
         if (item) item->setState(OnState);
     }
     mSelected = item ? mMenu->items()[static_cast<size_t>(index)] : std::shared_ptr<MenuItem>();
+    peerStateChanged();
     setNeedsDisplay(true);
     didChangeValueForKey("selectedIndex");
 }

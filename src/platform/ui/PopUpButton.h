@@ -66,6 +66,9 @@ public:
     std::any valueForKey(std::string_view key) const override;
     bool setValueForKey(std::string_view key, const std::any& value) override;
 
+protected:
+    std::unique_ptr<ViewPeer> makePeer() override;
+
 private:
     void observeValueForKeyPath(const std::string& keyPath, Object* object, void* context) override;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/ViewPeer.h"
 
 namespace platform {
 
@@ -17,29 +18,58 @@ std::shared_ptr<TextField> TextField::labelWithString(std::string_view text) {
     return label;
 }
 
+std::unique_ptr<ViewPeer> TextField::makePeer() {
+    return ViewPeer::makeTextFieldPeer(*this);
+}
+
 void TextField::setCell(std::unique_ptr<TextFieldCell> cell) {
     if (!cell) return;
+    const bool wasEditable = mCell->isEditable();
     mCell = std::move(cell);
+    if (peer() && wasEditable != mCell->isEditable()) {
+        // Another kind of widget shows the field now.
+        ViewPeer::detach(*this);
+        ViewPeer::attachSubview(*this);
+    }
+    peerStateChanged();
     setNeedsDisplay(true);
+}
+
+void TextField::setEditable(bool editable) {
+    if (editable == mCell->isEditable()) return;
+    mCell->setEditable(editable);
+    if (peer()) {
+        ViewPeer::detach(*this);
+        ViewPeer::attachSubview(*this);
+    }
+}
+
+void TextField::setSelectable(bool selectable) {
+    mCell->setSelectable(selectable);
+    peerStateChanged();
 }
 
 void TextField::setTextColor(const Color& color) {
     mCell->setTextColor(color);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void TextField::setBackgroundColor(const Color& color) {
     mCell->setBackgroundColor(color);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void TextField::setDrawsBackground(bool draws) {
     mCell->setDrawsBackground(draws);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void TextField::setBezeled(bool bezeled) {
     mCell->setBezeled(bezeled);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 

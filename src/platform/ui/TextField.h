@@ -51,13 +51,17 @@ public:
     void setBackgroundColor(const Color& color);
     void setDrawsBackground(bool draws);
     void setBezeled(bool bezeled);
-    void setEditable(bool editable) { mCell->setEditable(editable); }
-    void setSelectable(bool selectable) { mCell->setSelectable(selectable); }
+    // On screen an editable field is the toolkit's line editor, another a label.
+    void setEditable(bool editable);
+    void setSelectable(bool selectable);
     bool refusesFirstResponder() const { return mRefusesFirstResponder; }
     void setRefusesFirstResponder(bool refuses) { mRefusesFirstResponder = refuses; }
 
     bool acceptsFirstResponder() const override;
     void drawRect(const Rect& dirtyRect) override;
+
+protected:
+    std::unique_ptr<ViewPeer> makePeer() override;
 
 private:
     std::unique_ptr<TextFieldCell> mCell;

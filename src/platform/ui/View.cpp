@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Replacements.h"
+#include "platform/ui/ViewPeer.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -11,6 +12,7 @@ namespace platform {
 View::View(const Rect& frame) : mFrame(frame) {}
 
 View::~View() {
+    ViewPeer::detach(*this);
     // Subviews that live on elsewhere forget this view and its window.
     for (const std::shared_ptr<View>& sub : mSubviews) {
         sub->mSuperview = nullptr;
@@ -23,6 +25,13 @@ void View::setFrame(const Rect& frame) {
     if (frame == mFrame) return;
     mFrame = frame;
     if (oldSize != frame.size) resizeSubviews(oldSize);
+    if (mPeer) {
+        mPeer->syncGeometry();
+        // Widgets place their children from the top: a new height moves them.
+        if (oldSize != frame.size)
+            for (const std::shared_ptr<View>& sub : mSubviews)
+                if (sub->mPeer) sub->mPeer->syncGeometry();
+    }
     if (mWindow) updateTrackingAreas();
     setNeedsDisplay(true);
 }
@@ -82,6 +91,7 @@ void View::addSubviewAt(std::shared_ptr<View> view, size_t index) {
     mSubviews.insert(mSubviews.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
     raw->mSuperview = this;
     raw->setWindow(mWindow);
+    if (mPeer) ViewPeer::attachSubview(*raw);
     setNeedsDisplay(true);
 }
 
@@ -111,6 +121,7 @@ bool View::isDescendantOf(const View* view) const {
 
 void View::setWindow(Window* window) {
     const bool changed = mWindow != window;
+    if (changed) ViewPeer::detach(*this);
     if (changed && mWindow) mWindow->viewLeftWindow(this);
     mWindow = window;
     for (const std::shared_ptr<View>& sub : mSubviews)
@@ -123,16 +134,27 @@ void View::setWindow(Window* window) {
 
 void View::setAlphaValue(double alpha) {
     mAlpha = std::clamp(alpha, 0.0, 1.0);
+    if (mPeer) mPeer->updateTree();
     setNeedsDisplay(true);
 }
 
 void View::setHidden(bool hidden) {
     mHidden = hidden;
+    peerStateChanged();
     if (mSuperview) mSuperview->setNeedsDisplay(true);
 }
 
 void View::setToolTip(std::string_view toolTip) {
     if (std::optional<std::string> text = replacedToolTip(toolTip)) mToolTip = std::move(*text);
+    peerStateChanged();
+}
+
+std::unique_ptr<ViewPeer> View::makePeer() {
+    return ViewPeer::makeDrawingPeer(*this);
+}
+
+void View::peerStateChanged() {
+    if (mPeer) mPeer->syncState();
 }
 
 void View::mouseDown(const Event& event) {
@@ -145,7 +167,11 @@ void View::rightMouseDown(const Event& event) {
 
 void View::setNeedsDisplay(bool needs) {
     mNeedsDisplay = needs;
-    if (needs && mWindow) mWindow->viewNeedsDisplay(this);
+    if (!needs) return;
+    if (mPeer)
+        mPeer->update();
+    else if (mWindow)
+        mWindow->viewNeedsDisplay(this);
 }
 
 void View::addTrackingArea(std::shared_ptr<TrackingArea> area) {

@@ -2,7 +2,9 @@
 // its superview's coordinates, bounds, flipping, subviews (a view keeps its
 // subviews alive; a subview knows its superview without owning it), alpha,
 // tool tip, needs-display state and tracking areas. Drawing goes through the
-// current graphics context. Main thread only.
+// current graphics context. In a window on screen every view has a toolkit
+// widget (its peer, a child of its superview's) that the view keeps in step
+// with its frame and state. Main thread only.
 #pragma once
 
 #include <memory>
@@ -17,6 +19,7 @@
 
 namespace platform {
 
+class ViewPeer;
 class Window;
 
 class View : public Object, public std::enable_shared_from_this<View> {
@@ -67,7 +70,10 @@ public:
     const std::string& toolTip() const { return mToolTip; }
     // Goes through the application's tool-tip replacement, if any.
     virtual void setToolTip(std::string_view toolTip);
-    virtual void removeAllToolTips() { mToolTip.clear(); }
+    virtual void removeAllToolTips() {
+        mToolTip.clear();
+        peerStateChanged();
+    }
     bool wantsLayer() const { return mWantsLayer; }
     void setWantsLayer(bool wants) { mWantsLayer = wants; }
     unsigned autoresizingMask() const { return mAutoresizing; }
@@ -117,11 +123,20 @@ public:
     // The view and its subviews drawn into a new image the size of its bounds.
     PixelImage renderToImage();
 
+    // The toolkit widget showing this view while its window is on screen, or null.
+    ViewPeer* peer() const { return mPeer.get(); }
+
 protected:
     // Called after the view entered or left a window.
     virtual void viewDidMoveToWindow() {}
+    // Makes the toolkit widget that shows this view: a plain widget that
+    // draws the view, or the toolkit's own control for the controls it has.
+    virtual std::unique_ptr<ViewPeer> makePeer();
+    // Brings the peer in line with what the view shows (title, state, text).
+    void peerStateChanged();
 
 private:
+    friend class ViewPeer;
     friend class Window;
     void setWindow(Window* window);
     void resizeSubviews(Size oldSize);
@@ -138,6 +153,7 @@ private:
     bool mWantsLayer = false;
     bool mNeedsDisplay = true;
     unsigned mAutoresizing = NotSizable;
+    std::unique_ptr<ViewPeer> mPeer;
 };
 
 }  // namespace platform

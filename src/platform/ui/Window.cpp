@@ -1,20 +1,26 @@
 #include "platform/ui/Window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Drawer.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ViewPeer.h"
 
 namespace platform {
 
@@ -43,35 +49,78 @@ void collectViews(View* view, std::vector<View*>& out) {
         collectViews(sub.get(), out);
 }
 
+// A button that takes `key`, among the shown views under `view`.
+Button* buttonForKey(View* view, std::string_view key) {
+    if (!view || view->isHidden()) return nullptr;
+    if (auto* button = dynamic_cast<Button*>(view))
+        if (button->isEnabled() && button->keyEquivalent() == key) return button;
+    for (const std::shared_ptr<View>& sub : view->subviews())
+        if (Button* found = buttonForKey(sub.get(), key)) return found;
+    return nullptr;
+}
+
+// The toolkit's shortcut for a menu key equivalent: Ctrl with the key, and
+// Shift for an upper-case letter.
+QKeySequence shortcutFor(const std::string& key) {
+    if (key.size() != 1 || !std::isgraph(static_cast<unsigned char>(key[0]))) return {};
+    const char c = key[0];
+    const bool upper = std::isupper(static_cast<unsigned char>(c));
+    return QKeySequence(QString(upper ? "Ctrl+Shift+" : "Ctrl+") +
+                        QChar(std::toupper(static_cast<unsigned char>(c))));
+}
+
 }  // namespace
 
 struct Window::Native {
     class Host;
-    std::unique_ptr<Host> host;
+    // Deleted by the window, or by the toolkit with a transient parent's window.
+    QPointer<Host> host;
+    ~Native();
 };
 
-// The toolkit window that shows a Window: paints its view tree and turns the
-// toolkit's input into the model's.
+// The toolkit window that shows a Window: holds the frame view's widget,
+// turns the window manager's requests and the window's keys into the
+// model's, and reports moves and resizes.
 class Window::Native::Host : public QWidget {
 public:
-    explicit Host(Window* window) : mWindow(window) { setMouseTracking(true); }
+    explicit Host(Window* window) : mWindow(window) {
+        // Ctrl+W on every desktop, and the desktop's own close keys.
+        QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+            closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+        for (const QKeySequence& keys : closeKeys) {
+            auto* close = new QShortcut(keys, this);
+            QObject::connect(close, &QShortcut::activated, [this] {
+                if (mWindow) mWindow->performClose();
+            });
+        }
+    }
     bool syncing = false;
+    Window* mWindow;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        std::unique_ptr<GraphicsContext> context = qt::contextForPainter(painter, height(), false);
-        if (View* root = mWindow->frameView()) root->displayInContext(*context);
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!mWindow || e->modifiers() & ~(Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
+        switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!mWindow->performKeyEquivalent("\r")) e->ignore();
+                return;
+            case Qt::Key_Escape:
+                if (!mWindow->performKeyEquivalent("\x1b")) mWindow->cancelOperation();
+                return;
+            case Qt::Key_F10:
+                // The application menu, from the keyboard.
+                if (const std::shared_ptr<Menu> menu = Application::shared().mainMenu())
+                    menu->popUp(Point{mWindow->frame().x(), mWindow->frame().maxY()});
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+        }
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        mWindow->dispatchMouseDown(toBase(e->position()), e->button() == Qt::RightButton);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        mWindow->dispatchMouseMoved(toBase(e->position()));
-    }
-    void leaveEvent(QEvent*) override { mWindow->dispatchMouseExitedWindow(); }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::ActivationChange && isActiveWindow()) mWindow->makeKeyWindow();
+        if (mWindow && e->type() == QEvent::ActivationChange && isActiveWindow())
+            mWindow->makeKeyWindow();
         QWidget::changeEvent(e);
     }
     void moveEvent(QMoveEvent*) override { report(); }
@@ -79,20 +128,25 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         // The model decides: closing orders the window out, never destroys it.
         e->ignore();
-        if (!syncing) mWindow->close();
+        if (!syncing && mWindow) mWindow->performClose();
     }
 
 private:
-    Point toBase(const QPointF& p) const { return {p.x(), height() - p.y()}; }
     void report() {
-        if (syncing) return;
+        if (syncing || !mWindow) return;
         const QRect g = geometry();
         const double bottom = primaryScreenBottom();
-        setFrame(Rect(g.x(), bottom - (g.y() + g.height()), g.width(), g.height()));
+        mWindow->setFrameFromToolkit(
+            Rect(g.x(), bottom - (g.y() + g.height()), g.width(), g.height()));
     }
-    void setFrame(const Rect& r) { mWindow->setFrameFromToolkit(r); }
-    Window* mWindow;
 };
+
+Window::Native::~Native() {
+    if (Host* h = host.data()) {
+        h->mWindow = nullptr;
+        delete h;
+    }
+}
 
 Window::Window(const Rect& frame, unsigned styleMask)
     : mFrame(frame),
@@ -104,6 +158,9 @@ Window::Window(const Rect& frame, unsigned styleMask)
 }
 
 Window::~Window() {
+    // Windows that belonged to this one stand alone from now on.
+    for (Window* w : std::vector<Window*>(Application::shared().windows()))
+        if (w->mTransientParent == this) w->setTransientParent(nullptr);
     Application::shared().windowDestroyed(this);
     if (mSheetParent) {
         mSheetParent->mAttachedSheet = nullptr;
@@ -157,20 +214,84 @@ void Window::setContentView(std::shared_ptr<View> view) {
 }
 
 void Window::orderFront() {
+    const bool wasVisible = mVisible;
     mVisible = true;
     realize();
-    if (mNative) {
-        mNative->host->show();
+    if (!wasVisible) constrainFrameToScreen();
+    if (Native::Host* host = mNative ? mNative->host.data() : nullptr) {
+        host->show();
         // Platforms without window stacking (offscreen, minimal) only warn.
         const QString platformName = QGuiApplication::platformName();
-        if (platformName != "offscreen" && platformName != "minimal") mNative->host->raise();
+        if (platformName != "offscreen" && platformName != "minimal") host->raise();
     }
 }
 
 void Window::orderOut() {
     mVisible = false;
-    if (mNative) mNative->host->hide();
+    if (Native::Host* host = mNative ? mNative->host.data() : nullptr) host->hide();
     Application::shared().windowOrderedOut(this);
+}
+
+void Window::performClose() {
+    if (!(mStyleMask & Closable) || !windowShouldClose()) return;
+    close();
+}
+
+bool Window::performKeyEquivalent(std::string_view key) {
+    Button* button = buttonForKey(mFrameView.get(), key);
+    if (!button) return false;
+    button->performClick();
+    return true;
+}
+
+void Window::cancelOperation() {
+    if (mTransientParent) performClose();
+}
+
+void Window::setMinSize(Size size) {
+    mMinSize = Size{std::max(0.0, size.width), std::max(0.0, size.height)};
+    pushToToolkit();
+}
+
+void Window::setTransientParent(Window* parent) {
+    if (parent == this) return;
+    mTransientParent = parent;
+    pushToToolkit();
+}
+
+void Window::activateOnScreen() {
+    if (!mVisible) orderFront();
+    if (Native::Host* host = mNative ? mNative->host.data() : nullptr) {
+        if (host->isMinimized()) host->showNormal();
+        const QString platformName = QGuiApplication::platformName();
+        if (platformName != "offscreen" && platformName != "minimal") host->raise();
+        host->activateWindow();
+    }
+    makeKeyWindow();
+    if (canBecomeMainWindow()) makeMainWindow();
+}
+
+void Window::constrainFrameToScreen() {
+    const QScreen* screen = nullptr;
+    if (qGuiApp) {
+        const double bottom = primaryScreenBottom();
+        const QPoint centre(toPixels(mFrame.midX()), toPixels(bottom - mFrame.midY()));
+        screen = QGuiApplication::screenAt(centre);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    const double bottom = primaryScreenBottom();
+    // In the toolkit's coordinates: y from the top of the first screen.
+    double w = std::max(std::min(mFrame.width(), double(area.width())), mMinSize.width);
+    double h = std::max(std::min(mFrame.height(), double(area.height())), mMinSize.height);
+    double x = mFrame.x();
+    double top = bottom - mFrame.maxY();
+    x = std::max(double(area.left()), std::min(x, area.left() + area.width() - w));
+    top = std::max(double(area.top()), std::min(top, area.top() + area.height() - h));
+    const Rect constrained(x, bottom - (top + h), w, h);
+    if (constrained != mFrame) setFrame(constrained);
 }
 
 void Window::makeKeyAndOrderFront() {
@@ -194,7 +315,7 @@ bool Window::isMainWindow() const {
 void Window::makeKeyWindow() {
     if (!canBecomeKeyWindow()) return;
     Application::shared().setKeyWindow(this);
-    if (mNative && mVisible) mNative->host->activateWindow();
+    if (mNative && mNative->host && mVisible) mNative->host->activateWindow();
 }
 
 void Window::makeMainWindow() {
@@ -360,34 +481,76 @@ bool Window::isRealized() const {
 }
 
 void Window::viewNeedsDisplay(View*) {
-    if (mNative) mNative->host->update();
+    if (mNative && mNative->host) mNative->host->update();
 }
 
 void Window::realize() {
     if (mNative || !Application::hasToolkit()) return;
     mNative = std::make_unique<Native>();
-    mNative->host = std::make_unique<Native::Host>(this);
+    mNative->host = new Native::Host(this);
     pushToToolkit();
+    ViewPeer::attach(*mFrameView, mNative->host);
+    ViewPeer::updateFocusOrder(*mFrameView);
+    installMenuShortcuts();
+}
+
+void Window::installMenuShortcuts() {
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    if (!host) return;
+    for (QAction* action : host->actions()) {
+        host->removeAction(action);
+        delete action;
+    }
+    const std::shared_ptr<Menu> menu = Application::shared().mainMenu();
+    if (!menu) return;
+    for (long i = 0; i < menu->numberOfItems(); ++i) {
+        const MenuItem* item = menu->itemAtIndex(i);
+        const QKeySequence keys = shortcutFor(item->keyEquivalent());
+        if (keys.isEmpty()) continue;
+        auto* action = new QAction(QString::fromStdString(item->title()), host);
+        action->setShortcut(keys);
+        std::weak_ptr<Menu> weak = menu;
+        std::weak_ptr<MenuItem> weakItem = menu->items()[static_cast<size_t>(i)];
+        QObject::connect(action, &QAction::triggered, [weak, weakItem] {
+            const std::shared_ptr<Menu> m = weak.lock();
+            const std::shared_ptr<MenuItem> it = weakItem.lock();
+            if (m && it) m->performActionForItemAtIndex(m->indexOfItem(it.get()));
+        });
+        host->addAction(action);
+    }
 }
 
 void Window::pushToToolkit() {
-    if (!mNative) return;
-    Native::Host& host = *mNative->host;
+    Native::Host* hostPointer = mNative ? mNative->host.data() : nullptr;
+    if (!hostPointer) return;
+    Native::Host& host = *hostPointer;
     host.syncing = true;
     Qt::WindowFlags flags = Qt::Window;
     if (mStyleMask == Borderless) flags |= Qt::FramelessWindowHint;
     if (mStyleMask & UtilityWindow) flags = (flags & ~Qt::Window) | Qt::Tool;
+    // A window that belongs to another is that window's dialog.
+    QWidget* parent = mTransientParent && mTransientParent->mNative
+                          ? mTransientParent->mNative->host.data()
+                          : nullptr;
+    if (parent && !(mStyleMask & UtilityWindow)) flags = (flags & ~Qt::Window) | Qt::Dialog;
     if (mLevel > kNormalWindowLevel) flags |= Qt::WindowStaysOnTopHint;
-    if (host.windowFlags() != flags) {
+    if (host.windowFlags() != flags || host.parentWidget() != parent) {
         const bool shown = host.isVisible();
-        host.setWindowFlags(flags);
+        host.setParent(parent, flags);
         if (shown) host.show();
     }
     host.setWindowTitle(QString::fromStdString(mTitle));
     host.setWindowOpacity(mAlpha);
     const double bottom = primaryScreenBottom();
-    host.setGeometry(toPixels(mFrame.x()), toPixels(bottom - (mFrame.y() + mFrame.height())),
-                     std::max(1, toPixels(mFrame.width())), std::max(1, toPixels(mFrame.height())));
+    const int w = std::max(1, toPixels(mFrame.width()));
+    const int h = std::max(1, toPixels(mFrame.height()));
+    if (mStyleMask & Resizable) {
+        host.setMinimumSize(toPixels(mMinSize.width), toPixels(mMinSize.height));
+        host.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        host.setFixedSize(w, h);
+    }
+    host.setGeometry(toPixels(mFrame.x()), toPixels(bottom - (mFrame.y() + mFrame.height())), w, h);
     host.syncing = false;
 }
 

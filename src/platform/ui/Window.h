@@ -2,8 +2,11 @@
 // bottom left), title, level, alpha, key and main state, a frame view that
 // holds the content view, an attached sheet and drawers. Observable keys:
 // "frame", "title", "attachedSheet". Shown on screen by a toolkit window once
-// ordered front with a toolkit present; the model works without one. The
-// application knows every window without owning it. Main thread only.
+// ordered front with a toolkit present, each view by a widget of its own; the
+// model works without one. The window takes the keyboard's Return and Escape
+// for its buttons with those key equivalents, Ctrl+W for performClose and the
+// application menu's key equivalents. The application knows every window
+// without owning it. Main thread only.
 #pragma once
 
 #include <memory>
@@ -82,6 +85,28 @@ public:
     // Ordered out; posts kWillCloseNotification first. Closing never destroys
     // the object.
     virtual void close();
+    // What the title bar's close button, the window manager and Ctrl+W do:
+    // closes a closable window when windowShouldClose agrees.
+    void performClose();
+    virtual bool windowShouldClose() { return true; }
+    // Clicks the first enabled, shown button of the window whose key
+    // equivalent is `key` ("\r" Return, "\x1b" Escape); false when none has it.
+    bool performKeyEquivalent(std::string_view key);
+    // Escape with no button to take it: closes a closable window that
+    // belongs to another (a transient window, such as an About window).
+    virtual void cancelOperation();
+
+    // The smallest size the user can give the window (none: {0, 0}).
+    Size minSize() const { return mMinSize; }
+    void setMinSize(Size size);
+    // The window this one belongs to (an About window to the main window):
+    // kept above it by the window manager, without a task-bar entry of its
+    // own. Not owned; forgotten when that window goes.
+    Window* transientParent() const { return mTransientParent; }
+    void setTransientParent(Window* parent);
+    // Brings the toolkit window forward and gives it the keyboard (a second
+    // start of the application asks this of the running one).
+    void activateOnScreen();
 
     bool isKeyWindow() const;
     bool isMainWindow() const;
@@ -130,11 +155,15 @@ public:
     void viewNeedsDisplay(View* view);
 
 private:
+    friend class Application;
     friend class Drawer;
     friend class View;
     struct Native;
     void realize();
     void pushToToolkit();
+    // Keeps the frame inside the visible part of its screen, no smaller than the minimum size.
+    void constrainFrameToScreen();
+    void installMenuShortcuts();
     void setFrameFromToolkit(const Rect& frame);
     void viewLeftWindow(View* view);
     bool isTrackingAreaActive(const TrackingArea& area) const;
@@ -146,6 +175,8 @@ private:
     double mAlpha = 1.0;
     unsigned mCollectionBehavior = 0;
     bool mVisible = false;
+    Size mMinSize;
+    Window* mTransientParent = nullptr;
     std::shared_ptr<View> mFrameView;
     std::shared_ptr<View> mContentView;
     Window* mAttachedSheet = nullptr;

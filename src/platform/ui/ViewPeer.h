@@ -1,0 +1,67 @@
+// Private to the platform layer: the toolkit widget that shows one view of a
+// window on screen. A view owns its peer; the peer's widget is a child of the
+// superview's widget (of the toolkit window for the frame view) and goes with
+// the peer. Widgets only draw and forward input: the view stays the model.
+// Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMouseEvent;
+
+namespace platform {
+
+class Button;
+class PopUpButton;
+class TextField;
+class View;
+
+class ViewPeer {
+public:
+    // Takes `widget`, which must not have a parent yet.
+    ViewPeer(View& view, QWidget* widget);
+    virtual ~ViewPeer();
+    ViewPeer(const ViewPeer&) = delete;
+    ViewPeer& operator=(const ViewPeer&) = delete;
+
+    View& view() const { return mView; }
+    // Null once the toolkit deleted the widget with its window.
+    QWidget* widget() const { return mWidget.data(); }
+
+    // The peers the views make (View::makePeer and its overrides).
+    static std::unique_ptr<ViewPeer> makeDrawingPeer(View& view);
+    static std::unique_ptr<ViewPeer> makeButtonPeer(Button& button);
+    static std::unique_ptr<ViewPeer> makePopUpButtonPeer(PopUpButton& button);
+    static std::unique_ptr<ViewPeer> makeTextFieldPeer(TextField& field);
+
+    // Makes the peers of `view` and its subviews, the view's inside `parent`.
+    static void attach(View& view, QWidget* parent);
+    // Makes the peers of a view just added to a superview that has one, in
+    // its place among its siblings, and mends the window's focus order.
+    static void attachSubview(View& view);
+    // Deletes the peers of `view` and its subviews.
+    static void detach(View& view);
+    // Chains the keyboard focus of the widgets under `root` in view order.
+    static void updateFocusOrder(View& root);
+
+    // Places the widget where the view's frame lies in its superview.
+    void syncGeometry();
+    // Visibility, tool tip, enabled state, then what the peer shows.
+    void syncState();
+    // Repaints the widget; updateTree repaints its children too.
+    void update();
+    void updateTree();
+
+protected:
+    // What a control's widget shows of it (title, state, text).
+    virtual void syncContent() {}
+
+private:
+    View& mView;
+    QPointer<QWidget> mWidget;
+};
+
+}  // namespace platform

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The utility as a desktop user meets it: on a fresh X server (Xvfb) with a
+# real window manager (openbox), driven by real X input (xdotool, wmctrl).
+# Checks the window class against the desktop entry, the icon, the keyboard
+# (Tab, Space, Escape), resizing to a large size and to the minimum, a higher
+# scale factor, a second start, and quitting by the window manager's close
+# and by SIGTERM, each ending with the log's end banner and status 0.
+# Usage: desktop-behaviour.sh UTILITY DESKTOP_ENTRY
+# Exits 77 (skipped) when a tool it needs is missing.
+set -u
+utility=$1
+desktop_entry=$2
+
+for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import convert timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+if [ -z "${KORVEL_IN_XVFB:-}" ]; then
+    exec timeout -k 10 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
+        env KORVEL_IN_XVFB=1 bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+failures=0
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+export LANG=C.UTF-8 LANGUAGE=
+unset QT_SCALE_FACTOR
+log="$XDG_DATA_HOME/Application Support/Vexlor6/VexlorUtilityRenderLog.txt"
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+check() {  # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+# Starts the utility and waits for its main window; sets pid and wid.
+start() {
+    "$utility" "$@" >"$work/out" 2>"$work/err" &
+    pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --name '^Vexlor Utility$' 2>/dev/null | head -1)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { echo "FAILED: the main window never appeared"; cat "$work/err"; exit 1; }
+    xdotool windowactivate --sync "$wid" 2>/dev/null
+    sleep 0.5
+}
+
+# Waits up to 10 s for the utility to end; its status in `status`.
+finish() {
+    status=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            pid=
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+ends_with_banner() {
+    tail -5 "$log" | head -2 | grep -q "Application was terminated normally" &&
+        tail -1 "$log" | grep -q -- '--\\/--'
+}
+
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# The pixel at x,y of a screenshot, as "r,g,b".
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
+        sed -E 's/^[^:]*: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1,\2,\3/'
+}
+
+# The window's client area on the screen in X, Y, WIDTH, HEIGHT.
+geometry() {
+    local info
+    info=$(xwininfo -id "$wid")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
+# The About button keeps to the bottom-right corner and the help button to
+# the bottom-left: their grey faces (not the black footer) on screen.
+# The argument is the scale factor of the run.
+buttons_in_corners() {
+    local scale=${1:-1}
+    geometry
+    import -window root "$work/shot.png" 2>/dev/null
+    local about help
+    about=$(pixel "$work/shot.png" $((X + WIDTH - 40 * scale)) $((Y + HEIGHT - 22 * scale)))
+    help=$(pixel "$work/shot.png" $((X + 20 * scale)) $((Y + HEIGHT - 30 * scale)))
+    local ar=${about%%,*} hr=${help%%,*}
+    [ "$ar" -gt 40 ] && [ "$hr" -gt 40 ] && [ $((X + WIDTH)) -le 1600 ] && [ $((Y + HEIGHT)) -le 1000 ] || {
+        echo "  window ${WIDTH}x${HEIGHT}+$X+$Y, About face $about, help face $help"
+        return 1
+    }
+}
+
+# --- identity
+start
+wm_class=$(xprop -id "$wid" WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+check "WM_CLASS ($wm_class) holds the desktop entry's StartupWMClass ($startup_class)" \
+    grep -q "\"$startup_class\"" <<<"$wm_class"
+check "the window shows an icon" bash -c "xprop -id $wid _NET_WM_ICON | grep -q 'Icon ('"
+
+# --- keyboard: the first Tab stop is the help button, the next About…
+xdotool key --clearmodifiers Tab
+sleep 0.3
+xdotool key --clearmodifiers space
+sleep 1
+check "Tab then Space opens the About window" window_named '^About Vexlor Utility$'
+xdotool key --clearmodifiers Escape
+sleep 0.8
+check "Escape closes the About window" bash -c "! xdotool search --onlyvisible --name '^About Vexlor Utility$' >/dev/null 2>&1"
+check "the main window stays" window_named '^Vexlor Utility$'
+
+# --- resizing
+xdotool windowmove --sync "$wid" 0 0 2>/dev/null
+xdotool windowsize --sync "$wid" 1200 800 2>/dev/null
+sleep 1
+check "at 1200x800 both buttons sit in the bottom corners" buttons_in_corners
+xdotool windowsize --sync "$wid" 200 100 2>/dev/null
+sleep 1
+geometry
+check "the window keeps its minimum size (${WIDTH}x${HEIGHT})" \
+    test "$WIDTH" -ge 520 -a "$HEIGHT" -ge 300
+check "at the minimum size both buttons sit in the bottom corners" buttons_in_corners
+
+# --- a second start: the first window comes back to the front
+xdotool windowminimize --sync "$wid" 2>/dev/null
+sleep 0.5
+second_status=0
+timeout 20 "$utility" >"$work/out2" 2>"$work/err2" || second_status=$?
+check "a second start exits 0 ($second_status)" test "$second_status" -eq 0
+sleep 1
+check "the first window is shown again" \
+    bash -c "! xprop -id $wid _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN"
+check "the first copy still runs" kill -0 "$pid"
+
+# --- the window manager's close quits
+wmctrl -c 'Vexlor Utility'
+finish
+check "closing the main window ends with status 0 ($status)" test "$status" = 0
+check "the log ends with the end banner after a close" ends_with_banner
+check "the run printed its log's path" grep -q "^Log: " "$work/out"
+
+# --- SIGTERM quits the same way
+start
+kill -TERM "$pid"
+finish
+check "SIGTERM ends with status 0 ($status)" test "$status" = 0
+check "the log ends with the end banner after SIGTERM" ends_with_banner
+
+# --- Ctrl+Q quits the same way
+start
+xdotool key --clearmodifiers ctrl+q
+finish
+check "Ctrl+Q ends with status 0 ($status)" test "$status" = 0
+
+# --- twice the scale: the window still fits the screen
+QT_SCALE_FACTOR=2 start
+check "at scale factor 2 the buttons stay on screen" buttons_in_corners 2
+kill -TERM "$pid"
+finish
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all desktop checks passed"
