@@ -7,7 +7,7 @@ BUILD_BENCH    ?= build-bench
 JOBS           ?= 2
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan bench format clean
+.PHONY: all deps build run test test-sanitize test-tsan bench package format clean
 
 all: build
 
@@ -40,6 +40,11 @@ test-tsan: deps
 	cmake --build $(BUILD_TSAN) -j$(JOBS) --target test_foundation test_net
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
+
+# The Debian packages (vexlor and vexlor-dev) in $(BUILD)/packages/, with the
+# main window's picture made by a headless run as the metainfo's screenshot.
+package: build
+	@bash scripts/make-package $(BUILD)
 
 # Benchmarks, built optimised; every program in bench/ is run in turn.
 bench: deps

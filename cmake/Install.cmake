@@ -1,6 +1,8 @@
 # Installation: the libraries with their headers under include/vexlor/<layer>/,
 # a CMake package (find_package(Vexlor CONFIG) → Vexlor::korvel_<layer>), a
-# pkg-config file, the utility with its bundle, desktop entry and icon.
+# pkg-config file (component "dev"), the utility with its bundle, desktop
+# entry, metainfo and icon, and the commands with their manual pages
+# (component "runtime"). The Debian packages follow the two components.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -12,7 +14,7 @@ foreach(layer IN LISTS KORVEL_LAYERS)
         # Static libraries link highest layer first.
         list(PREPEND KORVEL_PKGCONFIG_LIBS -lkorvel_${layer})
         install(DIRECTORY src/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlor/${layer}
-                FILES_MATCHING PATTERN "*.h")
+                COMPONENT dev FILES_MATCHING PATTERN "*.h")
     endif()
 endforeach()
 
@@ -20,10 +22,10 @@ target_include_directories(korvel_foundation PUBLIC
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vexlor>)
 
 install(TARGETS ${KORVEL_INSTALLED_LIBRARIES} EXPORT VexlorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 install(EXPORT VexlorTargets NAMESPACE Vexlor::
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor COMPONENT dev)
 
 # What the libraries need from the system, found again by the package's users.
 set(KORVEL_CONFIG_DEPENDENCIES "find_dependency(Threads)\n")
@@ -48,24 +50,41 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor COMPONENT dev)
 
 list(JOIN KORVEL_PKGCONFIG_LIBS " " KORVEL_PKGCONFIG_LIBS)
 list(JOIN KORVEL_PKGCONFIG_REQUIRES ", " KORVEL_PKGCONFIG_REQUIRES)
 configure_file(cmake/vexlor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 # The utility: the bundle look-up finds <prefix>/share/<exe>/ from <prefix>/bin/<exe>.
-install(TARGETS vexlor-utility RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY app/bundle/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility)
+install(TARGETS vexlor-utility RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(DIRECTORY app/bundle/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility
+        COMPONENT runtime)
 install(FILES packaging/com.vexlor.VexlorUtility.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/Resources)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/Resources COMPONENT runtime)
 install(FILES packaging/com.vexlor.VexlorUtility.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES packaging/com.vexlor.VexlorUtility.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
+configure_file(packaging/com.vexlor.VexlorUtility.metainfo.xml
+               ${CMAKE_CURRENT_BINARY_DIR}/com.vexlor.VexlorUtility.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/com.vexlor.VexlorUtility.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+# Manual pages go compressed, as Debian's policy wants them.
+function(korvel_install_manual page)
+    set(staged ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/${page} ${staged} COPYONLY)
+    execute_process(COMMAND gzip -9nf ${staged})
+    install(FILES ${staged}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endfunction()
+korvel_install_manual(vexlor-utility.1)
+# The main window's picture, made by `make package` (the metainfo's screenshot).
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/main-window.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/screenshots COMPONENT runtime
+        OPTIONAL)
 if(TARGET vexlor-image)
-    install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES packaging/vexlor-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    korvel_install_manual(vexlor-image.1)
 endif()
