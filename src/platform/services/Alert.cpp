@@ -39,7 +39,10 @@ int Alert::runModal() {
     if (answer) return answer(*this);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return kFirstButton;
 
-    QMessageBox box;
+    // A dialog of the active window, titled like it, rather than a window of its own.
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(owner);
+    box.setWindowTitle(owner ? owner->windowTitle() : QCoreApplication::applicationName());
     box.setText(toQt(messageText));
     box.setInformativeText(toQt(informativeText));
     box.setIcon(style == Style::Critical  ? QMessageBox::Critical
