@@ -1,7 +1,10 @@
 // The diagnostic collection made at every start, and the crash reports the
 // application writes for it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -35,6 +38,10 @@ protected:
         ApplicationTest::SetUp();
         platform::createDirectoryWithIntermediates(supportFolder(), nullptr);
     }
+    void TearDown() override {
+        if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
+        ApplicationTest::TearDown();
+    }
     std::string reportsFolder() const { return dir.file("data/Logs/DiagnosticReports"); }
     std::vector<std::string> collections() const {
         std::vector<std::string> result;
@@ -52,20 +59,39 @@ protected:
             if (std::find(before.begin(), before.end(), name) == before.end()) return name;
         return {};
     }
+    // A file system mounted by the test, unmounted at its end.
+    std::string mounted;
 };
 
 }  // namespace
 
-TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndRemovesMalformedOnes) {
+TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndLeavesUserFoldersAlone) {
     for (int day = 1; day <= 11; ++day) {
         const std::string name = kPrefix + std::string("2020-01-") + (day < 10 ? "0" : "") +
                                  std::to_string(day) + "-120000";
         mkdir((supportFolder() + "/" + name).c_str(), 0755);
         writeFile(supportFolder() + "/" + name + "/old.txt", "x");
     }
-    mkdir((supportFolder() + "/" + kPrefix + "old").c_str(), 0755);
-    writeFile(supportFolder() + "/" + kPrefix + "old/inside.txt", "x");
+    // The user's own things, at any depth, whose names merely look like collections.
+    const std::string projects = supportFolder() + "/Projects";
+    const std::string elsewhere = dir.file("elsewhere");
+    const std::vector<std::string> userFolders = {
+        supportFolder() + "/" + kPrefix + "old",
+        supportFolder() + "/" + kPrefix + "_my saved reports",
+        supportFolder() + "/" + kPrefix + "2020-01-0x-120000",
+        projects + "/" + kPrefix + "_backup",
+        projects + "/" + kPrefix + "2000-01-01-120000",
+        elsewhere,
+    };
+    mkdir(projects.c_str(), 0755);
+    for (const std::string& folder : userFolders) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+        writeFile(folder + "/scene.vxl", "mine");
+    }
     writeFile(supportFolder() + "/" + kPrefix + "2020-01-01-120000.txt", "a file stays");
+    // A link with the oldest collection name: not followed, not removed.
+    const std::string link = supportFolder() + "/" + kPrefix + "2000-01-01-000000";
+    ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
 
     const std::string fresh = start();
     ASSERT_EQ(fresh.size(), std::string(kPrefix).size() + 17);
@@ -74,9 +100,15 @@ TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndRemovesMalformedO
         expected.push_back(kPrefix + std::string("2020-01-") + (day < 10 ? "0" : "") +
                            std::to_string(day) + "-120000");
     expected.push_back(kPrefix + std::string("2020-01-01-120000.txt"));
+    expected.push_back(kPrefix + std::string("old"));
+    expected.push_back(kPrefix + std::string("_my saved reports"));
+    expected.push_back(kPrefix + std::string("2020-01-0x-120000"));
+    expected.push_back(kPrefix + std::string("2000-01-01-000000"));
     expected.push_back(fresh);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(collections(), expected);
+    for (const std::string& folder : userFolders)
+        EXPECT_EQ(readFile(folder + "/scene.vxl"), "mine") << folder;
 }
 
 TEST_F(DiagnosticReportsTest, CopiesThePreviousLogAndOnlyTheNewestReport) {
@@ -95,6 +127,67 @@ TEST_F(DiagnosticReportsTest, CopiesThePreviousLogAndOnlyTheNewestReport) {
     EXPECT_EQ(list(folder), (std::vector<std::string>{"SampleRenderLog.txt",
                                                       "SampleRenderLog_2021-01-01-000000.crash"}));
     EXPECT_EQ(readFile(folder + "/SampleRenderLog.txt"), previousLog);
+}
+
+// With no room left for the copy, the previous log moves into the collection
+// instead of being replaced by the new one, and the failure is reported.
+TEST_F(DiagnosticReportsTest, PreviousLogSurvivesAFullDisk) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string data = dir.file("data");
+    if (mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs on " << data << ": " << strerror(errno);
+    mounted = data;
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(supportFolder(), nullptr));
+    std::string previous;
+    for (int line = 0; previous.size() < 64 * 1024; ++line)
+        previous += "Message : line " + std::to_string(line) + " of the previous run\n";
+    writeFile(logPath(), previous);
+    // Fill what is left.
+    const int filler = open((data + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+
+    testsupport::CaptureStderr capture;
+    const std::string collection = start();
+    ASSERT_FALSE(collection.empty());
+    EXPECT_EQ(readFile(supportFolder() + "/" + collection + "/SampleRenderLog.txt"), previous);
+    const std::string said = capture.text();
+    EXPECT_NE(said.find("the previous log " + logPath() + " could not be copied"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_NE(said.find("it was moved to"), std::string::npos) << said;
+}
+
+// A huge previous log (here sparse) is copied as its last 16 MB, under a line
+// that says it was cut.
+TEST_F(DiagnosticReportsTest, HugePreviousLogIsCopiedAsItsEnd) {
+    const off_t size = 300 << 20;
+    const std::string first = "Message : first line of a long run\n";
+    const std::string last = "\nMessage : last line before the crash\n";
+    const int fd = open(logPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(pwrite(fd, last.data(), last.size(), size - static_cast<off_t>(last.size())),
+              static_cast<ssize_t>(last.size()));
+    close(fd);
+
+    const std::string collection = start();
+    const std::string copy = readFile(supportFolder() + "/" + collection + "/SampleRenderLog.txt");
+    const size_t cut = copy.find('\n');
+    ASSERT_NE(cut, std::string::npos);
+    const std::string note = copy.substr(0, cut);
+    EXPECT_EQ(note.rfind("[Cut: the first ", 0), 0u) << note;
+    EXPECT_NE(note.find("of this 314572800-byte file were left out; the last 16777216 follow"),
+              std::string::npos)
+        << note;
+    EXPECT_EQ(copy.size(), cut + 1 + (16u << 20));
+    EXPECT_EQ(copy.compare(copy.size() - last.size(), last.size(), last), 0);
+    EXPECT_EQ(copy.find("first line"), std::string::npos);
 }
 
 TEST_F(DiagnosticReportsTest, WithoutUserFolderTheStartEndsAndNothingIsMade) {
