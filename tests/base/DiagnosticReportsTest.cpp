@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
 #include "AppFixture.h"
@@ -235,4 +236,119 @@ TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects
     const std::string folder = supportFolder() + "/" + start();
     EXPECT_EQ(list(folder), (std::vector<std::string>{"SampleRenderLog.txt", reports[0]}));
     EXPECT_NE(readFile(folder + "/SampleRenderLog.txt").find("Start time"), std::string::npos);
+}
+
+namespace {
+
+// Starts crash_child in the test's world and waits until it is ready; it dies
+// once `release` is closed.
+pid_t startCrashChild(const std::string& bundle, int release[2]) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(release[0], 0);
+        dup2(ready[1], 1);
+        close(release[0]);
+        close(release[1]);
+        close(ready[0]);
+        close(ready[1]);
+        execl(KORVEL_CRASH_CHILD, KORVEL_CRASH_CHILD, bundle.c_str(), "--wait",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char said[6] = {};
+    const ssize_t n = read(ready[0], said, sizeof said);
+    close(ready[0]);
+    return n == 6 ? child : -1;
+}
+
+}  // namespace
+
+// Old reports beyond the newest twenty of the application go at the start;
+// two processes that crash together both keep their report.
+TEST_F(DiagnosticReportsTest, CrashReportsAreKeptApartAndPrunedToTheNewestTwenty) {
+    platform::createDirectoryWithIntermediates(reportsFolder(), nullptr);
+    const time_t now = time(nullptr);
+    std::vector<std::string> older;
+    for (int i = 0; i < 25; ++i) {
+        // One a day going back; names and times agree except that the name
+        // order is reversed, so that times, not names, decide.
+        const std::string name = platform::crashReportName("SampleRenderLog", 1000000000 - i, 0);
+        const std::string path = reportsFolder() + "/" + name;
+        writeFile(path, "report " + std::to_string(i));
+        const struct timespec times[2] = {{now - i * 86400, 0}, {now - i * 86400, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        older.push_back(name);
+    }
+    // Not reports of this application: left alone whatever their age.
+    const std::vector<std::string> others = {"Other_2000-01-01-000000.crash",
+                                             "SampleRenderLog_notes.crash",
+                                             "SampleRenderLog_Other_2000-01-01-000000.crash",
+                                             "SampleRenderLog_2000-01-01-000000.crash.txt"};
+    for (const std::string& name : others) {
+        writeFile(reportsFolder() + "/" + name, "not ours");
+        const struct timespec times[2] = {{0, 0}, {0, 0}};
+        utimensat(AT_FDCWD, (reportsFolder() + "/" + name).c_str(), times, 0);
+    }
+
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t first = startCrashChild(dir.file("bundle"), release);
+    const pid_t second = startCrashChild(dir.file("bundle"), release);
+    close(release[0]);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    // Both have started: closing the pipe makes them die together.
+    close(release[1]);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    }
+
+    std::vector<std::string> kept, fresh;
+    for (const std::string& name : list(reportsFolder())) {
+        if (std::find(others.begin(), others.end(), name) != others.end()) continue;
+        if (std::find(older.begin(), older.end(), name) != older.end())
+            kept.push_back(name);
+        else
+            fresh.push_back(name);
+    }
+    // The newest twenty survive the first start; the second start, seeing the
+    // same twenty, removes nothing more.
+    std::vector<std::string> newest(older.begin(), older.begin() + 20);
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(kept, newest);
+    for (const std::string& name : others)
+        EXPECT_EQ(readFile(reportsFolder() + "/" + name), "not ours") << name;
+
+    ASSERT_EQ(fresh.size(), 2u) << "both crashes keep a report";
+    std::cout << "reports of the two crashes: " << fresh[0] << ", " << fresh[1] << "\n";
+    std::vector<std::string> processes;
+    for (const std::string& name : fresh) {
+        EXPECT_TRUE(platform::isCrashReportName(name, "SampleRenderLog")) << name;
+        const std::string report = readFile(reportsFolder() + "/" + name);
+        EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
+        const size_t at = report.find("Process: ");
+        ASSERT_NE(at, std::string::npos);
+        processes.push_back(report.substr(at, report.find('\n', at) - at));
+    }
+    EXPECT_NE(processes[0], processes[1]);
+}
+
+TEST(CrashReportName, TellsTheApplicationsReportsFromOtherFiles) {
+    const struct {
+        const char* name;
+        bool report;
+    } cases[] = {
+        {"App_2026-12-13-144502.crash", true},    {"App_2026-12-13-144502_1.crash", true},
+        {"App_2026-12-13-144502_12.crash", true}, {"App_2026-12-13-144502_.crash", false},
+        {"App_2026-12-13-144502_x.crash", false}, {"App_2026-12-13-14450.crash", false},
+        {"App_2026-12-13_144502.crash", false},   {"App_Other_2026-12-13-144502.crash", false},
+        {"Apps_2026-12-13-144502.crash", false},  {"App_2026-12-13-144502.crash.bak", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::isCrashReportName(c.name, "App"), c.report) << c.name;
 }
