@@ -1,16 +1,27 @@
 #include "base/XCBaseApplication4.h"
 
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "base/XCPreferences4.h"
 #include "db/XIMediasDatabase.h"
 #include "foundation/CChemin.h"
-#include "image/services/XCImageTool.h"
+#include "foundation/FolderHandles.h"
+#include "foundation/TailCopy.h"
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
+#include "image/services/XCImageTool.h"
 #include "sysinfo/XCSystemInfo.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -66,6 +77,12 @@ bool XCBaseApplication4::AppInitialisation(std::string name) {
     // The file reporter deletes the previous log: every run starts a fresh one.
     mFileReporter = std::make_unique<Korvel::XCFileReporter>(GetReporterPath(false).c_str());
     mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
+    // What the collection could not do, now that there is a log to say it in;
+    // also on standard error, as a full disk may keep the log from taking it.
+    for (const std::string& problem : mCollectionProblems) {
+        XCReporter::Error("%s", problem.c_str());
+        fprintf(stderr, "%s\n", problem.c_str());
+    }
     XCTmpFolder::InitDefaultTmpFolderPath(mApplicationName.c_str());
     const std::string now = FormatTime(time(nullptr));
     WriteBanner("/\\/\\/\\ " + GetApplicationVersionString(), "\\/\\/\\/ Start time : " + now);
@@ -149,25 +166,84 @@ std::string XCBaseApplication4::DiagnosticReportsFolder(const std::string& userF
 
 namespace {
 
-void RemoveFolder(const CChemin& folder) {
-    folder.DetruitContenuRepertoire(nullptr);
-    folder.DetruitRepertoire(nullptr);
-}
+// Previous logs are copied up to this size; beyond it, their end.
+constexpr std::uint64_t kPreviousLogMaxBytes = 16u << 20;
 
 bool ByPath(const CChemin& a, const CChemin& b) {
     return a.str() < b.str();
 }
 
+// The 17-character stamp of a collection name: "YYYY-MM-DD-HHMMSS".
+bool IsCollectionStamp(std::string_view text) {
+    if (text.size() != 17) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 4 || i == 7 || i == 10;
+        if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
+}
+
+// Removes the oldest collections of `prefix` directly inside `userFolder`
+// so that nine remain. Only folders named exactly prefix + stamp count: a
+// user's own folder whose name merely begins with the prefix stays.
+void PruneCollections(const std::string& userFolder, const std::string& prefix) {
+    DIR* dir = opendir(userFolder.c_str());
+    if (!dir) return;
+    const int fd = dirfd(dir);
+    std::vector<std::string> collections;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsCollectionStamp(name.substr(prefix.size())))
+            continue;
+        struct stat st;
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            collections.emplace_back(name);
+    }
+    std::sort(collections.begin(), collections.end());
+    if (collections.size() >= 10) {
+        for (size_t i = 0; i < collections.size() - 9; ++i)
+            Korvel::RemoveFolderAt(fd, collections[i].c_str());
+    }
+    closedir(dir);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 }  // namespace
 
+void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& collection,
+                                         const std::string& stamp) {
+    const std::string copy = collection.Ajoute(CChemin(log).DonneNom()).str();
+    if (Korvel::CopyFileTail(log, copy, kPreviousLogMaxBytes)) return;
+    const int error = errno;
+    std::string problem = "XCBaseApplication4::CollectDiagnosticReports : the previous log " + log +
+                          " could not be copied into " + collection.str() + ": " + strerror(error);
+    if (error == EINVAL) {
+        mCollectionProblems.push_back(problem + " (not a regular file)");
+        return;
+    }
+    // The new log replaces this one: without room for a copy, the log itself
+    // moves into the collection (a rename needs no room), or aside.
+    std::string kept;
+    if (RenameNoReplace(log, copy))
+        kept = copy;
+    else if (RenameNoReplace(log, log + ".kept-" + stamp))
+        kept = log + ".kept-" + stamp;
+    problem += kept.empty() ? "; it could not be kept either" : "; it was moved to " + kept;
+    mCollectionProblems.push_back(problem);
+}
+
 void XCBaseApplication4::CollectDiagnosticReports() {
+    mCollectionProblems.clear();
     const std::string prefix = mApplicationName + "_DiagnosticReports_";
     char stamp[32] = "";
     const time_t now = time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local)) strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
     const std::string collectionName = prefix + stamp;
-    const size_t wellFormedLength = prefix.size() + 17;
 
     const CChemin userFolder(GetApplicationUserFolder());
     // Without a user folder there is nowhere to collect: this raises before
@@ -175,32 +251,14 @@ void XCBaseApplication4::CollectDiagnosticReports() {
     const std::string reportsFolder = DiagnosticReportsFolder(userFolder.str());
 
     if (!userFolder.RepertoireExiste()) userFolder.CreerRepertoire(nullptr);
-
-    Korvel::XCDirectory walk;
-    walk.Parcours(userFolder);
-    std::vector<CChemin> collections;
-    for (const CChemin& folder : walk.GetFolders()) {
-        if (std::string(folder.DonneNom()).compare(0, prefix.size(), prefix) == 0)
-            collections.push_back(folder);
-    }
-    for (size_t i = collections.size(); i-- > 0;) {
-        if (std::string(collections[i].DonneNom()).size() != wellFormedLength) {
-            RemoveFolder(collections[i]);
-            collections.erase(collections.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    std::sort(collections.begin(), collections.end(), ByPath);
-    if (collections.size() >= 10) {
-        for (size_t i = 0; i < collections.size() - 9; ++i)
-            RemoveFolder(collections[i]);
-    }
+    PruneCollections(userFolder.str(), prefix);
 
     const CChemin collection = userFolder.Ajoute(collectionName.c_str());
     collection.CreerRepertoire(nullptr);
 
     CChemin log(GetReporterPath(false));
     log.ResolveSymbolicLink();
-    if (log.FichierExiste()) log.CopierVers(collection.Ajoute(log.DonneNom()), nullptr);
+    if (log.FichierExiste()) KeepPreviousLog(log.str(), collection, stamp);
 
     CChemin reports(reportsFolder);
     reports.ResolveSymbolicLink();
@@ -215,7 +273,12 @@ void XCBaseApplication4::CollectDiagnosticReports() {
         }
         if (!found.empty()) {
             std::sort(found.begin(), found.end(), ByPath);
-            found.back().CopierVers(collection.Ajoute(found.back().DonneNom()), nullptr);
+            const CChemin& newest = found.back();
+            if (!Korvel::CopyFileTail(newest.str(), collection.Ajoute(newest.DonneNom()).str(),
+                                      kPreviousLogMaxBytes))
+                mCollectionProblems.push_back(
+                    "XCBaseApplication4::CollectDiagnosticReports : the report " + newest.str() +
+                    " could not be copied into " + collection.str() + ": " + strerror(errno));
         }
     }
 }

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/eISO639.h"
 
 namespace Korvel {
+class CChemin;
 class XCFileReporter;
 class XIMediasDatabase;
 class XStPushReporter;
@@ -108,9 +110,13 @@ public:
         return found;
     }
 
-    // Keeps a dated copy of the previous log and of the newest crash report of
-    // this application in the user folder, pruning old copies to nine. Raises
-    // std::invalid_argument when there is no user folder.
+    // Keeps a dated copy of the previous log (its last 16 MB at most) and of
+    // the newest crash report of this application in the user folder, pruning
+    // old collections to nine; only folders directly in the user folder named
+    // exactly prefix + stamp are pruned. When the log cannot be copied it is
+    // moved into the collection (or aside), never lost; such failures are
+    // reported once the new log exists. Raises std::invalid_argument when
+    // there is no user folder.
     void CollectDiagnosticReports();
 
     // Null before construction and after destruction.
@@ -144,12 +150,16 @@ protected:
 
 private:
     void WriteBanner(const std::string& line3, const std::string& line4);
+    void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
+                         const std::string& stamp);
 
     XCCollectorDatabase* mCollectorDatabase;
     Korvel::XIMediasDatabase* mMediasDatabase;
     std::unique_ptr<Korvel::XCFileReporter> mFileReporter;
     std::unique_ptr<Korvel::XStPushReporter> mReporterScope;
     std::string mApplicationName;
+    // Failures of the last collection, reported once the log exists.
+    std::vector<std::string> mCollectionProblems;
     XIRenderingProductFactory* mRenderingProductFactory = nullptr;
 
     static XCBaseApplication4* sInstance;

@@ -1,26 +1,34 @@
 // Owner of the per-user, per-application temporary folder
 // ("/var/tmp/Korvel_<user id>/<application>/") and of its ".Lock" file.
-// A process that must keep its temporary folder from being emptied by another
-// instance holds a write lock on the ".Lock" file from byte 3 on. The folder
-// path is process-wide, set once on the main thread at start-up.
+// The process that initialises the folder holds an open-file-description
+// write lock on ".Lock" from byte 3 on for the rest of its life, so that no
+// other instance empties the folder while it runs. The folder is checked and
+// emptied through one open handle, never through a link, and only when its
+// per-user parent is owned by this user and writable by nobody else. The
+// folder path is process-wide, set once on the main thread at start-up.
 #pragma once
 
 #include <string>
 
 class XCTmpFolder {
 public:
-    // Keeps an already stored path (re-creating missing folders); otherwise
-    // uses DefaultFolderPath for this user and empties the folder when no
-    // other process holds its lock.
+    // Keeps an already stored path (re-creating missing folders and taking the
+    // lock when not held); otherwise uses DefaultFolderPath for this user,
+    // takes the lock and, when it could be had, empties the folder (the lock
+    // file stays). Refusals are reported; the start goes on.
     static void InitDefaultTmpFolderPath(const char* name);
     // Stores the path (ending in "/") and creates, owner-only, its parent and
-    // the folder itself when missing.
+    // the folder itself when missing. A lock held on another folder is released.
     static void SetFolderPath(const char* path);
     static const char* GetFolderPath();
-    // True when no other process holds a write lock on the ".Lock" file and the
-    // folder and its parent are real folders (not links) owned by this user.
+    // True when the folder and its parent pass the checks above and no other
+    // process holds a lock on the ".Lock" file (always true in the process
+    // that holds it). The ".Lock" is created when missing; anything but a
+    // regular file there is refused. Never drops this process's own lock.
     static bool CanCleanFolder();
-    // Empties the folder when CanCleanFolder(), and removes it when `removeFolder`.
+    // Takes the lock when not held, then empties the folder (the lock file
+    // stays); with `removeFolder`, also removes the lock file and the folder
+    // and releases the lock.
     static void CleanTmpFolder(bool removeFolder);
 
     // The folder under which per-user folders are made; "/var/tmp/" unless set
@@ -31,6 +39,9 @@ public:
     static std::string DefaultFolderPath(unsigned uid, const char* name);
     // The lock file of a temporary folder path: the path followed by ".Lock".
     static std::string LockFilePath(const std::string& folder);
-    // Forgets the stored path, so that the next InitDefaultTmpFolderPath starts afresh.
+    // True while this process holds the lock of the stored folder.
+    static bool HoldsLock();
+    // Forgets the stored path and releases the lock, so that the next
+    // InitDefaultTmpFolderPath starts afresh (tests).
     static void ForgetFolderPath();
 };

@@ -1,12 +1,17 @@
 #include "platform/CrashReports.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/UserFolders.h"
 
@@ -22,6 +27,8 @@ char gVersion[128];
 long gUtcOffset = 0;
 char gAltStack[64 * 1024];
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Reports of one second beyond this many are not written.
+const int kMaxSuffix = 1000;
 
 // A small fixed buffer that appends text and numbers without allocating.
 struct Line {
@@ -124,15 +131,27 @@ void onFatalSignal(int sig) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
 
+    // A report never replaces another: a second crash in the same second
+    // gets the next free numeric suffix.
     Line path;
     path.add(gFolder);
     path.add("/");
     path.add(gName);
     path.add("_");
     addTime(path, now.tv_sec, gUtcOffset, "-", "");
-    path.add(".crash");
-
-    const int fd = open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const size_t stem = path.length;
+    int fd = -1;
+    for (int suffix = 0; suffix < kMaxSuffix && fd < 0; ++suffix) {
+        path.length = stem;
+        path.text[stem] = '\0';
+        if (suffix > 0) {
+            path.add("_");
+            path.addNumber(suffix);
+        }
+        path.add(".crash");
+        fd = open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd >= 0) {
         Line head;
         head.add("Application: ");
@@ -160,6 +179,13 @@ void onFatalSignal(int sig) {
     raise(sig);
 }
 
+bool isDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 bool copyInto(char* out, size_t size, const std::string& text) {
     if (text.size() + 1 > size) return false;
     memcpy(out, text.c_str(), text.size() + 1);
@@ -178,6 +204,54 @@ std::string crashReportName(const std::string& applicationName, long long when,
     return line.text;
 }
 
+bool isCrashReportName(std::string_view name, std::string_view applicationName) {
+    // <applicationName>_YYYY-MM-DD-HHMMSS[_N].crash
+    const std::string_view extension = ".crash";
+    if (name.size() < applicationName.size() + 1 + 17 + extension.size() ||
+        name.substr(0, applicationName.size()) != applicationName ||
+        name[applicationName.size()] != '_' ||
+        name.substr(name.size() - extension.size()) != extension)
+        return false;
+    std::string_view rest = name.substr(applicationName.size() + 1);
+    rest.remove_suffix(extension.size());
+    const std::string_view stamp = rest.substr(0, 17);
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        const bool dash = i == 4 || i == 7 || i == 10;
+        if (dash ? stamp[i] != '-' : !isDigits(stamp.substr(i, 1))) return false;
+    }
+    rest.remove_prefix(17);
+    return rest.empty() || (rest[0] == '_' && isDigits(rest.substr(1)));
+}
+
+int pruneCrashReports(const std::string& folder, const std::string& applicationName, size_t keep) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    const int fd = dirfd(dir);
+    struct Report {
+        std::string name;
+        struct timespec modified;
+    };
+    std::vector<Report> reports;
+    while (dirent* entry = readdir(dir)) {
+        if (!isCrashReportName(entry->d_name, applicationName)) continue;
+        struct stat st;
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            reports.push_back({entry->d_name, st.st_mtim});
+    }
+    // Newest first; the name decides between equal times.
+    std::sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) {
+        if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+        if (a.modified.tv_nsec != b.modified.tv_nsec)
+            return a.modified.tv_nsec > b.modified.tv_nsec;
+        return a.name > b.name;
+    });
+    int removed = 0;
+    for (size_t i = keep; i < reports.size(); ++i)
+        if (unlinkat(fd, reports[i].name.c_str(), 0) == 0) ++removed;
+    closedir(dir);
+    return removed;
+}
+
 bool installCrashReporter(const std::string& folder, const std::string& applicationName,
                           const std::string& version) {
     if (folder.empty() || applicationName.empty() || applicationName.find('/') != std::string::npos)
@@ -187,6 +261,7 @@ bool installCrashReporter(const std::string& folder, const std::string& applicat
         !copyInto(gVersion, sizeof gVersion, version.substr(0, sizeof gVersion - 1)))
         return false;
     if (!createDirectoryWithIntermediates(folder, nullptr)) return false;
+    pruneCrashReports(folder, applicationName, kKeptCrashReports);
 
     const time_t now = time(nullptr);
     struct tm local;

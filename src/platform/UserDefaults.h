@@ -1,8 +1,11 @@
 // The per-user defaults store: named values kept as byte data or text in an
 // INI file under the XDG config folder. Every write is flushed at once,
 // atomically (a new file renamed over the old), under a lock file, merging
-// what other processes wrote meanwhile. One object may be used from several
-// threads.
+// what other processes wrote meanwhile. A store that is not a regular file is
+// never read nor written (nothing blocks on a FIFO); a store that cannot be
+// parsed is never rewritten: the next write moves it aside as
+// "<name>.corrupt-<stamp>" (reported) and writes a fresh one. One object may
+// be used from several threads.
 #pragma once
 
 #include <memory>
@@ -34,7 +37,8 @@ public:
     const std::string& path() const { return mPath; }
 
     // Each write stores the value and flushes the store; false when it could
-    // not be written (the value then stays only in this object's memory).
+    // not be written (the value then stays only in this object's memory) or
+    // the store is refused (the value is not kept).
     bool setData(std::string_view key, std::string_view bytes);
     bool setString(std::string_view key, std::string_view text);
     bool removeObject(std::string_view key);
@@ -48,6 +52,11 @@ public:
     bool synchronize();
 
 private:
+    // Checks the store file before a write and moves an unreadable one aside;
+    // false when nothing may be written. Called with mMutex held.
+    bool prepareWriteLocked();
+    bool syncLocked();
+
     struct Impl;
     std::string mPath;
     std::unique_ptr<Impl> mImpl;

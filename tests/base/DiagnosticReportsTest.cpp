@@ -1,10 +1,14 @@
 // The diagnostic collection made at every start, and the crash reports the
 // application writes for it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
 #include "AppFixture.h"
@@ -35,6 +39,10 @@ protected:
         ApplicationTest::SetUp();
         platform::createDirectoryWithIntermediates(supportFolder(), nullptr);
     }
+    void TearDown() override {
+        if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
+        ApplicationTest::TearDown();
+    }
     std::string reportsFolder() const { return dir.file("data/Logs/DiagnosticReports"); }
     std::vector<std::string> collections() const {
         std::vector<std::string> result;
@@ -52,20 +60,39 @@ protected:
             if (std::find(before.begin(), before.end(), name) == before.end()) return name;
         return {};
     }
+    // A file system mounted by the test, unmounted at its end.
+    std::string mounted;
 };
 
 }  // namespace
 
-TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndRemovesMalformedOnes) {
+TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndLeavesUserFoldersAlone) {
     for (int day = 1; day <= 11; ++day) {
         const std::string name = kPrefix + std::string("2020-01-") + (day < 10 ? "0" : "") +
                                  std::to_string(day) + "-120000";
         mkdir((supportFolder() + "/" + name).c_str(), 0755);
         writeFile(supportFolder() + "/" + name + "/old.txt", "x");
     }
-    mkdir((supportFolder() + "/" + kPrefix + "old").c_str(), 0755);
-    writeFile(supportFolder() + "/" + kPrefix + "old/inside.txt", "x");
+    // The user's own things, at any depth, whose names merely look like collections.
+    const std::string projects = supportFolder() + "/Projects";
+    const std::string elsewhere = dir.file("elsewhere");
+    const std::vector<std::string> userFolders = {
+        supportFolder() + "/" + kPrefix + "old",
+        supportFolder() + "/" + kPrefix + "_my saved reports",
+        supportFolder() + "/" + kPrefix + "2020-01-0x-120000",
+        projects + "/" + kPrefix + "_backup",
+        projects + "/" + kPrefix + "2000-01-01-120000",
+        elsewhere,
+    };
+    mkdir(projects.c_str(), 0755);
+    for (const std::string& folder : userFolders) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+        writeFile(folder + "/scene.vxl", "mine");
+    }
     writeFile(supportFolder() + "/" + kPrefix + "2020-01-01-120000.txt", "a file stays");
+    // A link with the oldest collection name: not followed, not removed.
+    const std::string link = supportFolder() + "/" + kPrefix + "2000-01-01-000000";
+    ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
 
     const std::string fresh = start();
     ASSERT_EQ(fresh.size(), std::string(kPrefix).size() + 17);
@@ -74,9 +101,15 @@ TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndRemovesMalformedO
         expected.push_back(kPrefix + std::string("2020-01-") + (day < 10 ? "0" : "") +
                            std::to_string(day) + "-120000");
     expected.push_back(kPrefix + std::string("2020-01-01-120000.txt"));
+    expected.push_back(kPrefix + std::string("old"));
+    expected.push_back(kPrefix + std::string("_my saved reports"));
+    expected.push_back(kPrefix + std::string("2020-01-0x-120000"));
+    expected.push_back(kPrefix + std::string("2000-01-01-000000"));
     expected.push_back(fresh);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(collections(), expected);
+    for (const std::string& folder : userFolders)
+        EXPECT_EQ(readFile(folder + "/scene.vxl"), "mine") << folder;
 }
 
 TEST_F(DiagnosticReportsTest, CopiesThePreviousLogAndOnlyTheNewestReport) {
@@ -95,6 +128,67 @@ TEST_F(DiagnosticReportsTest, CopiesThePreviousLogAndOnlyTheNewestReport) {
     EXPECT_EQ(list(folder), (std::vector<std::string>{"SampleRenderLog.txt",
                                                       "SampleRenderLog_2021-01-01-000000.crash"}));
     EXPECT_EQ(readFile(folder + "/SampleRenderLog.txt"), previousLog);
+}
+
+// With no room left for the copy, the previous log moves into the collection
+// instead of being replaced by the new one, and the failure is reported.
+TEST_F(DiagnosticReportsTest, PreviousLogSurvivesAFullDisk) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string data = dir.file("data");
+    if (mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs on " << data << ": " << strerror(errno);
+    mounted = data;
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(supportFolder(), nullptr));
+    std::string previous;
+    for (int line = 0; previous.size() < 64 * 1024; ++line)
+        previous += "Message : line " + std::to_string(line) + " of the previous run\n";
+    writeFile(logPath(), previous);
+    // Fill what is left.
+    const int filler = open((data + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+
+    testsupport::CaptureStderr capture;
+    const std::string collection = start();
+    ASSERT_FALSE(collection.empty());
+    EXPECT_EQ(readFile(supportFolder() + "/" + collection + "/SampleRenderLog.txt"), previous);
+    const std::string said = capture.text();
+    EXPECT_NE(said.find("the previous log " + logPath() + " could not be copied"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_NE(said.find("it was moved to"), std::string::npos) << said;
+}
+
+// A huge previous log (here sparse) is copied as its last 16 MB, under a line
+// that says it was cut.
+TEST_F(DiagnosticReportsTest, HugePreviousLogIsCopiedAsItsEnd) {
+    const off_t size = 300 << 20;
+    const std::string first = "Message : first line of a long run\n";
+    const std::string last = "\nMessage : last line before the crash\n";
+    const int fd = open(logPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(pwrite(fd, last.data(), last.size(), size - static_cast<off_t>(last.size())),
+              static_cast<ssize_t>(last.size()));
+    close(fd);
+
+    const std::string collection = start();
+    const std::string copy = readFile(supportFolder() + "/" + collection + "/SampleRenderLog.txt");
+    const size_t cut = copy.find('\n');
+    ASSERT_NE(cut, std::string::npos);
+    const std::string note = copy.substr(0, cut);
+    EXPECT_EQ(note.rfind("[Cut: the first ", 0), 0u) << note;
+    EXPECT_NE(note.find("of this 314572800-byte file were left out; the last 16777216 follow"),
+              std::string::npos)
+        << note;
+    EXPECT_EQ(copy.size(), cut + 1 + (16u << 20));
+    EXPECT_EQ(copy.compare(copy.size() - last.size(), last.size(), last), 0);
+    EXPECT_EQ(copy.find("first line"), std::string::npos);
 }
 
 TEST_F(DiagnosticReportsTest, WithoutUserFolderTheStartEndsAndNothingIsMade) {
@@ -142,4 +236,119 @@ TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects
     const std::string folder = supportFolder() + "/" + start();
     EXPECT_EQ(list(folder), (std::vector<std::string>{"SampleRenderLog.txt", reports[0]}));
     EXPECT_NE(readFile(folder + "/SampleRenderLog.txt").find("Start time"), std::string::npos);
+}
+
+namespace {
+
+// Starts crash_child in the test's world and waits until it is ready; it dies
+// once `release` is closed.
+pid_t startCrashChild(const std::string& bundle, int release[2]) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(release[0], 0);
+        dup2(ready[1], 1);
+        close(release[0]);
+        close(release[1]);
+        close(ready[0]);
+        close(ready[1]);
+        execl(KORVEL_CRASH_CHILD, KORVEL_CRASH_CHILD, bundle.c_str(), "--wait",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char said[6] = {};
+    const ssize_t n = read(ready[0], said, sizeof said);
+    close(ready[0]);
+    return n == 6 ? child : -1;
+}
+
+}  // namespace
+
+// Old reports beyond the newest twenty of the application go at the start;
+// two processes that crash together both keep their report.
+TEST_F(DiagnosticReportsTest, CrashReportsAreKeptApartAndPrunedToTheNewestTwenty) {
+    platform::createDirectoryWithIntermediates(reportsFolder(), nullptr);
+    const time_t now = time(nullptr);
+    std::vector<std::string> older;
+    for (int i = 0; i < 25; ++i) {
+        // One a day going back; names and times agree except that the name
+        // order is reversed, so that times, not names, decide.
+        const std::string name = platform::crashReportName("SampleRenderLog", 1000000000 - i, 0);
+        const std::string path = reportsFolder() + "/" + name;
+        writeFile(path, "report " + std::to_string(i));
+        const struct timespec times[2] = {{now - i * 86400, 0}, {now - i * 86400, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        older.push_back(name);
+    }
+    // Not reports of this application: left alone whatever their age.
+    const std::vector<std::string> others = {"Other_2000-01-01-000000.crash",
+                                             "SampleRenderLog_notes.crash",
+                                             "SampleRenderLog_Other_2000-01-01-000000.crash",
+                                             "SampleRenderLog_2000-01-01-000000.crash.txt"};
+    for (const std::string& name : others) {
+        writeFile(reportsFolder() + "/" + name, "not ours");
+        const struct timespec times[2] = {{0, 0}, {0, 0}};
+        utimensat(AT_FDCWD, (reportsFolder() + "/" + name).c_str(), times, 0);
+    }
+
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t first = startCrashChild(dir.file("bundle"), release);
+    const pid_t second = startCrashChild(dir.file("bundle"), release);
+    close(release[0]);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    // Both have started: closing the pipe makes them die together.
+    close(release[1]);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    }
+
+    std::vector<std::string> kept, fresh;
+    for (const std::string& name : list(reportsFolder())) {
+        if (std::find(others.begin(), others.end(), name) != others.end()) continue;
+        if (std::find(older.begin(), older.end(), name) != older.end())
+            kept.push_back(name);
+        else
+            fresh.push_back(name);
+    }
+    // The newest twenty survive the first start; the second start, seeing the
+    // same twenty, removes nothing more.
+    std::vector<std::string> newest(older.begin(), older.begin() + 20);
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(kept, newest);
+    for (const std::string& name : others)
+        EXPECT_EQ(readFile(reportsFolder() + "/" + name), "not ours") << name;
+
+    ASSERT_EQ(fresh.size(), 2u) << "both crashes keep a report";
+    std::cout << "reports of the two crashes: " << fresh[0] << ", " << fresh[1] << "\n";
+    std::vector<std::string> processes;
+    for (const std::string& name : fresh) {
+        EXPECT_TRUE(platform::isCrashReportName(name, "SampleRenderLog")) << name;
+        const std::string report = readFile(reportsFolder() + "/" + name);
+        EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
+        const size_t at = report.find("Process: ");
+        ASSERT_NE(at, std::string::npos);
+        processes.push_back(report.substr(at, report.find('\n', at) - at));
+    }
+    EXPECT_NE(processes[0], processes[1]);
+}
+
+TEST(CrashReportName, TellsTheApplicationsReportsFromOtherFiles) {
+    const struct {
+        const char* name;
+        bool report;
+    } cases[] = {
+        {"App_2026-12-13-144502.crash", true},    {"App_2026-12-13-144502_1.crash", true},
+        {"App_2026-12-13-144502_12.crash", true}, {"App_2026-12-13-144502_.crash", false},
+        {"App_2026-12-13-144502_x.crash", false}, {"App_2026-12-13-14450.crash", false},
+        {"App_2026-12-13_144502.crash", false},   {"App_Other_2026-12-13-144502.crash", false},
+        {"Apps_2026-12-13-144502.crash", false},  {"App_2026-12-13-144502.crash.bak", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::isCrashReportName(c.name, "App"), c.report) << c.name;
 }

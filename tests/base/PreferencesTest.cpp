@@ -1,15 +1,21 @@
 // Preferences: typed values in the per-user defaults store, their encodings,
 // reads with defaults, the shared renderer key, the media folder; the store's
 // behaviour under killed writers, concurrent processes and unwritable folders.
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "AppFixture.h"
 #include "base/MCApplication4.h"
 #include "base/XCPreferences4.h"
+#include "foundation/XCReporter.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -192,4 +198,143 @@ TEST_F(PreferencesTest, ConcurrentProcessesLoseNoWrite) {
         for (int k = 0; k < 25; ++k)
             EXPECT_EQ(store.stringForKey("P" + std::to_string(c) + "K" + std::to_string(k)), "v")
                 << c << "/" << k;
+}
+
+namespace {
+
+class CollectingReporter : public Korvel::XIReporter {
+public:
+    void Message(EMsgType kind, const char* text) override {
+        if (kind == kError) errors.push_back(text);
+    }
+    std::vector<std::string> errors;
+};
+
+std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A store that is a FIFO, a folder or a link to a FIFO is neither read nor
+// written, and nothing blocks on it (a child process, ended by an alarm
+// should it block).
+TEST_F(PreferencesTest, StoreThatIsNotARegularFileIsRefusedWithoutBlocking) {
+    const std::string path = storePath();
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(dir.file("config/Vexlor"), nullptr));
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&] { ASSERT_EQ(symlink(fifo.c_str(), path.c_str()), 0); }},
+        {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        const pid_t child = runChild([] {
+            alarm(60);
+            CollectingReporter reporter;
+            Korvel::XStPushReporter scope(&reporter, false);
+            platform::UserDefaults::resetStandard();
+            MCApplication4 app;
+            int fps = 0;
+            const bool refused = !app.SetPreferenceData(pref_OpenGLFps, 30) &&
+                                 !app.GetPreferenceData(pref_OpenGLFps, fps) &&
+                                 !platform::UserDefaults::standard().synchronize();
+            return refused && !reporter.errors.empty() &&
+                   reporter.errors[0].find("is not a regular file") != std::string::npos;
+        });
+        const int status = waitChild(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "left in place";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISDIR(after.st_mode))
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
+    }
+}
+
+// A store that cannot be parsed is never rewritten: the first write moves it
+// aside as "<name>.corrupt-<stamp>", says so, and writes a fresh store.
+TEST_F(PreferencesTest, UnparsableStoreIsMovedAsideNotRewritten) {
+    std::string garbage;
+    unsigned seed = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        garbage += static_cast<char>(seed >> 16);
+    }
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"4 KB of garbage", garbage},
+        {"a section without its ']'",
+         "; my settings, with a comment\n[General\nRenderName=kept\nOpenGLFps=@ByteArray(x)\n"},
+    };
+    const std::string path = storePath();
+    const std::string folder = dir.file("config/Vexlor");
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : namesIn(folder, name + ".corrupt-"))
+            unlink((folder + "/" + old).c_str());
+        writeFile(path, c.content);
+        platform::UserDefaults::resetStandard();
+
+        CollectingReporter reporter;
+        Korvel::XStPushReporter scope(&reporter, false);
+        MCApplication4 app;
+        EXPECT_TRUE(app.SetPreferenceData(pref_PreviewZoom, 42));
+        const std::vector<std::string> aside = namesIn(folder, name + ".corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].size(), name.size() + std::string(".corrupt-").size() + 17);
+        EXPECT_EQ(readFile(folder + "/" + aside[0]), c.content);
+        EXPECT_EQ(reread("PreviewZoom"), std::string("\x2A\0\0\0", 4));
+        // Nothing half-read from the spoilt store is carried into the fresh one.
+        EXPECT_EQ(platform::UserDefaults(path).stringForKey("RenderName"), std::nullopt);
+        EXPECT_EQ(readFile(path).find("kept"), std::string::npos);
+        ASSERT_EQ(reporter.errors.size(), 1u);
+        EXPECT_NE(reporter.errors[0].find("moved aside as " + folder + "/" + aside[0]),
+                  std::string::npos)
+            << reporter.errors[0];
+        // The fresh store is written as usual from then on.
+        EXPECT_TRUE(app.SetPreferenceData(pref_PreviewMaxSize, 7));
+        EXPECT_EQ(namesIn(folder, name + ".corrupt-").size(), 1u);
+        EXPECT_EQ(reporter.errors.size(), 1u);
+    }
+}
+
+// A store spoilt while the application runs: the next write keeps the spoilt
+// file aside and starts the fresh store from the values last read well.
+TEST_F(PreferencesTest, StoreSpoiltWhileRunningKeepsTheLastGoodValues) {
+    CollectingReporter reporter;
+    Korvel::XStPushReporter scope(&reporter, false);
+    MCApplication4 app;
+    ASSERT_TRUE(app.SetPreferenceData(pref_RenderName, std::string("scene")));
+    const std::string spoilt = "[General\nthis is not what was written\n";
+    writeFile(storePath(), spoilt);
+    ASSERT_TRUE(app.SetPreferenceData(pref_RendererWidth, 640));
+    EXPECT_EQ(platform::UserDefaults(storePath()).stringForKey("RenderName"), "scene");
+    EXPECT_EQ(reread("RendererWidth"), std::string("\x80\x02\0\0", 4));
+    const std::string folder = dir.file("config/Vexlor");
+    const std::vector<std::string> aside = namesIn(folder, "com.example.Sample.conf.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(folder + "/" + aside[0]), spoilt);
+    EXPECT_EQ(reporter.errors.size(), 1u);
 }
