@@ -295,6 +295,35 @@ TEST_F(SafetyFixture, CommandWritesSpecialFilesInPlaceAndReplacesLinks) {
     EXPECT_EQ(Mode(secret) & 07777, 0600u);
 }
 
+TEST_F(SafetyFixture, MediaCommandsReplaceLinksAndKeepTargetsOnAFullDisk) {
+    if (!kCommand) GTEST_SKIP() << "vexlor-image is not built";
+    const std::string tga = Make("in.tga");
+    const std::string users = dir.file("users.txt");
+    testsupport::writeFile(users, "keep me");
+    for (const char* name : {"link.png", "link.tif", "link.psd"}) {
+        const std::string link = dir.file(name);
+        ASSERT_EQ(0, symlink(users.c_str(), link.c_str()));
+        const testsupport::ProgramResult r = Run({"preview", tga, link, "--size", "4x4"});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_TRUE(S_ISREG(Mode(link))) << name;
+    }
+    EXPECT_EQ(testsupport::readFile(users), "keep me");
+
+    testsupport::SmallFilesystem disk;
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    const char* const outputs[] = {"out.png", "out.tif", "out.jpg", "out.bmp", "out.psd"};
+    for (const char* name : outputs)
+        testsupport::writeFile(disk.file(name), "previous");
+    disk.fill();
+    for (const char* name : outputs) {
+        const testsupport::ProgramResult r =
+            Run({"preview", tga, disk.file(name), "--size", "4x4"});
+        EXPECT_EQ(r.status, 1) << name << ": " << r.err;
+        EXPECT_EQ(testsupport::readFile(disk.file(name)), "previous") << name;
+    }
+    EXPECT_EQ(Entries(disk.folder.path()), std::size(outputs) + 1);
+}
+
 TEST_F(SafetyFixture, InfoRefusesDevicesAndFifosWithoutWaiting) {
     if (!kCommand) GTEST_SKIP() << "vexlor-image is not built";
     const std::string zero = dir.file("z.hdr");
