@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "UiToolkit.h"
 #include "image/XCExtensionTool.h"
 #include "image/freeimage/ImageTool.h"
+#include "platform/media/Bitmap.h"
 #include "platform/media/MCProxyImageReaderWriter.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ScreenCapture.h"
@@ -103,6 +105,22 @@ TEST(PictureWrites, EveryDestinationFormatReplacesLinksAndWritesSpecialFilesInPl
 
     EXPECT_TRUE(rw.SaveImageToFile(image, "/dev/null", XCExtensionTool::eFileTypePNG));
     EXPECT_TRUE(S_ISCHR(Mode("/dev/null")));
+}
+
+TEST(PictureWrites, ReadersRefuseFifosAndDevicesWithoutWaiting) {
+    ensureOffscreenToolkit();
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("pipe.png");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string zero = dir.file("zero.tif");
+    ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+    MCProxyImageReaderWriter rw;
+    for (const std::string& path : {fifo, zero}) {
+        OpenGL::Image::Bitmap bitmap;
+        EXPECT_FALSE(bitmap.LoadBitmap(path)) << path;
+        std::unique_ptr<QRX::qrx_image_RGBAn8> image(rw.LoadImageFromFilePath(path.c_str(), false));
+        EXPECT_TRUE(!image || !image->pixels) << path;
+    }
 }
 
 }  // namespace
