@@ -128,9 +128,15 @@ TEST(AtomicFile, WritesSpecialFilesInPlaceAndNeverReplacesThem) {
     EXPECT_NE(std::string::npos, error.find(fifo)) << error;
     EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
 
-    // A character device is written, not replaced by a regular file.
+    // A character device is written, not replaced by a regular file; one
+    // that refuses the data says so.
     ASSERT_TRUE(AtomicFile::WriteFile("/dev/null", "discarded", 9));
     EXPECT_TRUE(S_ISCHR(Mode("/dev/null")));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_FALSE(AtomicFile::WriteFile("/dev/full", "refused", 7, &error));
+        EXPECT_NE(std::string::npos, error.find("No space left on device")) << error;
+        EXPECT_TRUE(S_ISCHR(Mode("/dev/full")));
+    }
     EXPECT_EQ(1u, Names(dir.path()).size());
 }
 
