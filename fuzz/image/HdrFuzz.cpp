@@ -16,7 +16,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace QRX;
     static fuzzsupport::MemoryFile file("hdr");
-    static fuzzsupport::MemoryFile saved("hdr-saved");
+    static const fuzzsupport::ScratchFolder folder("hdr");
+    const std::string saved = folder.File("saved.hdr");
     file.Assign(data, size);
     const qrx_hdrtool tool;
 
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzzsupport::CheckPixels(*preview, "preview");
         }
     }
-    FUZZ_CHECK(tool.save(saved.path(), image) == QRX_IMAGE_OK, "cannot save a loaded picture");
+    FUZZ_CHECK(tool.save(saved, image) == QRX_IMAGE_OK, "cannot save a loaded picture");
     qrx_image_hdr back;
-    FUZZ_CHECK(tool.load(saved.path(), back) == QRX_IMAGE_OK, "cannot load a saved picture");
+    FUZZ_CHECK(tool.load(saved, back) == QRX_IMAGE_OK, "cannot load a saved picture");
     FUZZ_CHECK(fuzzsupport::SamePixels(image, back), "saved picture loads back different");
     return 0;
 }

@@ -15,8 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace QRX;
     static fuzzsupport::MemoryFile file("psd");
-    static fuzzsupport::MemoryFile layer("psd-layer");
-    static fuzzsupport::MemoryFile written("psd-written");
+    static const fuzzsupport::ScratchFolder folder("psd");
+    const std::string layer = folder.File("layer.tga");
+    const std::string written = folder.File("written.psd");
     file.Assign(data, size);
     const qrx_psdtool tool;
 
@@ -46,20 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.pixel_count() == 0 || image.pixel_count() > (1u << 18) || image.width > 0xFFFF ||
         image.height > 0xFFFF)
         return 0;
-    FUZZ_CHECK(qrx_tgatool().save(layer.path(), image) == QRX_IMAGE_OK, "cannot save the layer");
+    FUZZ_CHECK(qrx_tgatool().save(layer, image) == QRX_IMAGE_OK, "cannot save the layer");
     for (const uint32_t compression : {0u, 1u}) {
         qrx_psd::writer out;
         out.compression = compression;
-        FUZZ_CHECK(out.add(layer.path(), qrx_psd::BLEND_NORMAL, 255), "cannot add the layer");
-        if (!out.write(written.path())) {
+        FUZZ_CHECK(out.add(layer, qrx_psd::BLEND_NORMAL, 255), "cannot add the layer");
+        if (!out.write(written)) {
             // PackBits row counts are 16 bits: only very wide rows may fail.
             FUZZ_CHECK(compression == 1 && image.width > 0xFF00, "cannot write a %ux%u document",
                        image.width, image.height);
             continue;
         }
         qrx_image_RGBAn8 back;
-        FUZZ_CHECK(tool.load(written.path(), back) == QRX_IMAGE_OK,
-                   "cannot load a written document");
+        FUZZ_CHECK(tool.load(written, back) == QRX_IMAGE_OK, "cannot load a written document");
         FUZZ_CHECK(fuzzsupport::SamePixels(image, back), "written document loads back different");
     }
     return 0;

@@ -20,32 +20,16 @@
 
 namespace {
 
-// A folder of its own for the rewriting tool, which writes temporary files
-// next to the file it rewrites; removed at exit.
-class ToolFolder {
-public:
-    ToolFolder() {
-        char pattern[] = "/dev/shm/fuzz_tga_XXXXXX";
-        char fallback[] = "/tmp/fuzz_tga_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) made = mkdtemp(fallback);
-        if (made == nullptr) fuzzsupport::Fail("cannot make a folder");
-        mPath = made;
-    }
-    ~ToolFolder() {
-        std::remove(File("work.tga").c_str());
-        std::remove(File("sized.tga").c_str());
-        rmdir(mPath.c_str());
-    }
-    std::string File(const char* name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
+// A folder of its own for the saved file and the rewriting tool, which write
+// temporary files next to their target.
+const fuzzsupport::ScratchFolder& Folder() {
+    static const fuzzsupport::ScratchFolder folder("tga");
+    return folder;
+}
 
 void Rewrite(const uint8_t* data, size_t size, const QRX::qrx_image_RGBAn8& image) {
     using namespace QRX;
-    static const ToolFolder folder;
+    const fuzzsupport::ScratchFolder& folder = Folder();
     const std::string work = folder.File("work.tga");
     FILE* file = std::fopen(work.c_str(), "wb");
     FUZZ_CHECK(
@@ -82,7 +66,7 @@ void Rewrite(const uint8_t* data, size_t size, const QRX::qrx_image_RGBAn8& imag
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace QRX;
     static fuzzsupport::MemoryFile file("tga");
-    static fuzzsupport::MemoryFile saved("tga-saved");
+    const std::string saved = Folder().File("saved.tga");
     file.Assign(data, size);
     const qrx_tgatool tool;
 
@@ -113,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!image.y_inverted, "loaded image is not top-down");
 
     if (image.pixel_count() > (1u << 20)) return 0;
-    FUZZ_CHECK(tool.save(saved.path(), image) == QRX_IMAGE_OK, "cannot save a loaded image");
+    FUZZ_CHECK(tool.save(saved, image) == QRX_IMAGE_OK, "cannot save a loaded image");
     qrx_image_RGBAn8 back;
-    FUZZ_CHECK(tool.load(saved.path(), back) == QRX_IMAGE_OK, "cannot load a saved image");
+    FUZZ_CHECK(tool.load(saved, back) == QRX_IMAGE_OK, "cannot load a saved image");
     FUZZ_CHECK(fuzzsupport::SamePixels(image, back), "saved image loads back different");
     if (image.pixel_count() > 0 && image.pixel_count() <= 4096) Rewrite(data, size, image);
     return 0;

@@ -1,8 +1,9 @@
 // Helpers shared by the fuzz targets: a file held in memory that the codecs can
-// open by path, a silent reporter, and the check that turns a broken invariant
-// into a crash the fuzzer records.
+// open by path, a scratch folder for files the codecs write, a silent reporter,
+// and the check that turns a broken invariant into a crash the fuzzer records.
 #pragma once
 
+#include <dirent.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/XCReporter.h"
@@ -64,6 +66,38 @@ public:
 
 private:
     int mFd = -1;
+    std::string mPath;
+};
+
+// A private folder for the files the codecs write: they write beside the
+// target and rename over it, which a memory file's "/proc/self/fd" path does
+// not allow. In memory (/dev/shm) where possible; emptied and removed at exit.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* name) {
+        std::string pattern = std::string("/dev/shm/fuzz_") + name + "_XXXXXX";
+        std::string fallback = std::string("/tmp/fuzz_") + name + "_XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        if (made == nullptr) made = mkdtemp(fallback.data());
+        if (made == nullptr) Fail("cannot make a folder");
+        mPath = made;
+    }
+    ~ScratchFolder() {
+        if (DIR* dir = opendir(mPath.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    unlinkat(dirfd(dir), entry->d_name, 0);
+            }
+            closedir(dir);
+        }
+        rmdir(mPath.c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string File(const char* name) const { return mPath + "/" + name; }
+
+private:
     std::string mPath;
 };
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "foundation/AtomicFile.h"
+
 namespace Korvel {
 
 namespace {
@@ -20,20 +22,7 @@ void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool CopyData(int in, int out) {
+bool CopyData(int in, AtomicFile& out) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = read(in, buffer.data(), buffer.size());
@@ -42,7 +31,7 @@ bool CopyData(int in, int out) {
             return false;
         }
         if (n == 0) return true;
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+        if (!out.write(buffer.data(), static_cast<size_t>(n))) return false;
     }
 }
 
@@ -84,12 +73,6 @@ void CopyExtendedAttributes(int in, int out) {
     }
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 bool ReadLinkTarget(const std::string& path, std::string* target) {
@@ -111,7 +94,9 @@ bool ReadLinkTarget(const std::string& path, std::string* target) {
 }
 
 bool CopyFileWithMetadata(const std::string& from, const std::string& to, bool followLink) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    // Opened without blocking, so that a FIFO is refused instead of waited on.
+    const int in =
+        open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (in < 0) return false;
     struct stat st;
     if (fstat(in, &st) != 0) {
@@ -123,33 +108,27 @@ bool CopyFileWithMetadata(const std::string& from, const std::string& to, bool f
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    std::string temporary = FolderOf(to) + ".kvcopy-XXXXXX";
-    const int out = mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
+    const int flags = fcntl(in, F_GETFL);
+    if (flags < 0 || fcntl(in, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         CloseKeepingErrno(in);
         return false;
     }
-    bool ok = CopyData(in, out) && fchmod(out, st.st_mode & 07777) == 0;
-    if (ok) {
-        // After the permission bits: an access list carries them too.
-        CopyExtendedAttributes(in, out);
+    AtomicFile out(to);
+    out.setPermissions(st.st_mode & 07777);
+    bool ok = out.open() && CopyData(in, out);
+    if (ok && !out.inPlace()) {
+        // The permission bits are set first here, as an access list carries
+        // them too; the commit sets the same bits again.
+        ok = fchmod(out.fd(), st.st_mode & 07777) == 0;
+        if (ok) CopyExtendedAttributes(in, out.fd());
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = futimens(out, times) == 0;
+        ok = ok && futimens(out.fd(), times) == 0;
     }
-    int saved = ok ? 0 : errno;
-    if (close(out) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
+    ok = ok && out.commit();
+    const int saved = errno;
+    out.discard();
     close(in);
-    if (ok && rename(temporary.c_str(), to.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        errno = saved;
-    }
+    if (!ok) errno = saved;
     return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "foundation/AtomicFile.h"
+
 namespace QRX {
 
 namespace {
@@ -53,7 +55,9 @@ bool qrx_memory_log::is_empty() const {
 
 void qrx_memory_log::dump(const char* path) const {
     locker hold(_mutex);
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
+    if (!path) return;
+    Korvel::AtomicFile out(path);
+    FILE* file = out.open() ? out.stream() : nullptr;
     if (!file) return;
     std::fprintf(file, "Total memory allocated : %u\n", _total);
     std::fputs(kStars, file);
@@ -62,7 +66,8 @@ void qrx_memory_log::dump(const char* path) const {
                      data.file ? data.file : "(null)");
         std::fputs(kStars, file);
     }
-    std::fclose(file);
+    // The report replaces an earlier one only when complete.
+    (void)out.commit();
 }
 
 }  // namespace QRX

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <ctime>
 #include <random>
@@ -106,9 +107,34 @@ qrx_path::qrx_path(const type&, const char* address) {
     _path = path;
 }
 
+// Opens `path` for reading only when it is a regular file (links followed).
+// Opening without blocking first means a FIFO is refused instead of waiting for
+// a writer; a device such as /dev/zero is refused too, as it never ends.
+FILE* qrx_path::open_regular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int code = 0;
+    if (fstat(fd, &st) != 0) {
+        code = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = errno;
+    }
+    FILE* file = code == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (code == 0) code = errno;
+        ::close(fd);
+        errno = code;
+    }
+    return file;
+}
+
 FILE* qrx_path::open(const mode& how) const {
     const char* text = how == read ? "rb" : how == write ? "wb+" : "rb+";
-    FILE* file = fopen(_path.c_str(), text);
+    FILE* file = how == read ? open_regular(_path) : fopen(_path.c_str(), text);
     if (!file) fprintf(stderr, "qrx_path::open fopen(%s, %s) returned NULL\n", _path.c_str(), text);
     return file;
 }

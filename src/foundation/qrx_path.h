@@ -54,7 +54,11 @@ public:
     void set(const std::string& path) { _path = path; }
 
     // The caller closes the file. On failure writes a line to standard error.
+    // Reading opens regular files only (links followed): a FIFO or a device
+    // is refused at once (errno EINVAL), never waited on or read without end.
     FILE* open(const mode& how) const;
+    // Opens a regular file for reading as open(read) does, writing no message.
+    static FILE* open_regular(const std::string& path);
     bool remove() const;
     bool remove_folder() const;
     // Creates the folder, owner-only.

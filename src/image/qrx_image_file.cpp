@@ -7,7 +7,13 @@ namespace qrx_image_file {
 
 bool handle::open_mode(const std::string& path, const qrx_path::mode& mode) {
     if (_file) return false;
-    _file = qrx_path(path).open(mode);
+    if (mode == qrx_path::write) {
+        _out = std::make_unique<Korvel::AtomicFile>(path);
+        if (_out->open()) _file = _out->stream();
+        if (!_file) _out.reset();
+    } else {
+        _file = qrx_path(path).open(mode);
+    }
     _url = path;
     if (!_file) {
         close();
@@ -30,10 +36,19 @@ bool handle::open_mode(const std::string& path, const qrx_path::mode& mode) {
 }
 
 void handle::close() {
-    if (_file) fclose(_file);
+    if (_out)
+        _out.reset();  // discards what was not committed
+    else if (_file)
+        fclose(_file);
     _file = nullptr;
     _header.reset();
     _data_offset = 0;
+}
+
+bool handle::commit() {
+    const bool done = _out && _out->commit();
+    close();
+    return done;
 }
 
 bool handle::seek_size(uint64_t index, uint64_t size) {

@@ -1,7 +1,9 @@
 // The file handle the HDR and PSD codecs are built on: a path, an open standard
 // I/O file and the header object the derived codec creates before each open.
 // A handle owns its file and header; close() or destruction releases both.
-// A handle is used by one thread at a time.
+// A file opened for writing is a new file beside the path that replaces it at
+// commit(); closed without commit() it is discarded and the path left as it
+// was. A handle is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 
 namespace QRX {
@@ -37,8 +40,12 @@ public:
     // (write and read-write modes). Fails without change when a file is open;
     // any other failure closes the handle.
     virtual bool open_mode(const std::string& path, const qrx_path::mode& mode);
-    // Closes the file, deletes the header and resets the data offset.
+    // Closes the file (discarding one written and not committed), deletes
+    // the header and resets the data offset.
     virtual void close();
+    // Flushes the file opened for writing, puts it in place of the path and
+    // closes the handle; false (the path left as it was) when any write failed.
+    [[nodiscard]] bool commit();
     // Positions the file at data_offset + index x size.
     virtual bool seek_size(uint64_t index, uint64_t size);
     virtual const std::string& url() const { return _url; }
@@ -57,6 +64,7 @@ protected:
 
     std::string _url;
     FILE* _file = nullptr;
+    std::unique_ptr<Korvel::AtomicFile> _out;  // the file being written, if any
     std::unique_ptr<qrx_image_file::header> _header;
     int64_t _data_offset = 0;
 };

@@ -208,7 +208,7 @@ TEST(ImageFileHandleTest, OpensWithItsHeaderAndRefusesASecondOpen) {
         EXPECT_EQ(writer.data_offset(), 4);
         EXPECT_FALSE(writer.open(path, qrx_path::write));
         EXPECT_EQ(fwrite("0123456789", 1, 10, writer.file()), 10u);
-        writer.close();
+        EXPECT_TRUE(writer.commit());
         EXPECT_FALSE(writer.valid());
         EXPECT_EQ(writer.header(), nullptr);
         EXPECT_EQ(writer.data_offset(), 0);

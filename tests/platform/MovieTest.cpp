@@ -1,11 +1,15 @@
 // The movie reader and writer over FFmpeg, on movies made by the ffmpeg
 // program in each test and checked again with it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "TestSupport.h"
+#include "foundation/qrx_path.h"
 #include "platform/media/MCProxyMovieReader.h"
 #include "platform/media/MCProxyMovieWriter.h"
 
@@ -180,6 +184,34 @@ TEST_F(MovieTest, WriterFinishesAnOpenMovieWhenDestroyedOrReplaced) {
         qrx_image_RGBAn8 frame;
         EXPECT_TRUE(reader.GetImage(0, &frame)) << name;
     }
+}
+
+TEST_F(MovieTest, WriterReplacesALinkAndAnOldMovieOnlyWhenFinished) {
+    const std::string users = dir.file("users-file.txt");
+    testsupport::writeFile(users, "the user's own file");
+    const std::string link = dir.file("linked.mov");
+    ASSERT_EQ(0, symlink(users.c_str(), link.c_str()));
+    const std::string old = dir.file("old.mov");
+    testsupport::writeFile(old, "the previous movie");
+    qrx_image_RGBAn8 red(16, 16);
+    mediatest::Fill(red, kRed);
+    for (const std::string& path : {link, old}) {
+        MCProxyMovieWriter writer;
+        writer.SetParameters(16, 16, 5, 0, 512, 0);
+        ASSERT_TRUE(writer.CreateMovie(path));
+        writer.AddImage(&red);
+        // Until it is finished the movie is written beside its path.
+        EXPECT_EQ(testsupport::readFile(users), "the user's own file");
+        EXPECT_EQ(testsupport::readFile(old), "the previous movie");
+        EXPECT_TRUE(writer.FinalizeMovie());
+        MCProxyMovieReader reader;
+        EXPECT_TRUE(reader.SetMovieFilePath(path)) << path;
+    }
+    EXPECT_EQ(testsupport::readFile(users), "the user's own file");
+    struct stat st {};
+    ASSERT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(QRX::qrx_path::parse(dir.path(), false).size(), 3u);
 }
 
 TEST_F(MovieTest, WriterRefusesBadParametersAndFolders) {

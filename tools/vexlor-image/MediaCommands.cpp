@@ -168,27 +168,12 @@ bool OutputType(const std::string& path, XCExtensionTool::EFileType& type) {
     }
 }
 
-// Saves through the services into a temporary file beside `path`, then
-// renames it over `path`: a failure leaves an existing file as it was.
+// Saves through the services, whose writers put the new file in place of
+// `path` only when it is complete: a failure leaves an existing file as it was.
 int Save(XCImageTool& tool, const qrx_image_RGBAn8& image, const std::string& path,
          XCExtensionTool::EFileType type) {
-    const std::string folder = QRX::qrx_path(path).get_path();
-    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return FileError(path, strerror(errno));
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    if (!tool.SaveImageToFile(image, temporary.c_str(), type)) {
-        unlink(temporary.c_str());
+    if (!tool.SaveImageToFile(image, path.c_str(), type))
         return FileError(path, "cannot write the picture");
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        return FileError(path, strerror(error));
-    }
     return kSuccess;
 }
 

@@ -30,29 +30,9 @@ namespace {
 // The writable extensions, without dot; compared without regard to case.
 constexpr const char* kWritable[] = {"tga", "hdr", "jpg", "bmp", "png", "tif", "tiff"};
 
-// Temporary files are made private; the output gets the permissions a plain
-// new file would have.
-void GiveUsualPermissions(int fd) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
-
-// Creates an empty, hidden temporary file beside `path` that keeps its
-// extension (the savers choose the format by it). Answers its name, or empty.
-std::string MakeTemporaryBeside(const std::string& path) {
-    const qrx_path target(path);
-    const std::string folder = target.get_path();
-    const std::string extension = target.get_extension();
-    std::string name = path.substr(folder.size());
-    std::string pattern = folder + "." + name + ".XXXXXX" + extension;
-    const int fd = mkstemps(pattern.data(), static_cast<int>(extension.size()));
-    if (fd < 0) return {};
-    GiveUsualPermissions(fd);
-    close(fd);
-    return pattern;
-}
-
+// Each codec writes its file beside the target and renames it over the
+// target only when complete; a special file (a device, a FIFO) is written in
+// place.
 unsigned SaveDirect(const std::string& path, const Picture& picture, const QRX::qrx_log* log) {
     const qrx_path target(path);
     if (target.use_extension(".hdr")) {
@@ -97,6 +77,8 @@ std::string InputProblem(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return strerror(errno);
     if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+    // A FIFO would block and a device never ends: only regular files are read.
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
     return {};
 }
 
@@ -151,18 +133,16 @@ bool IsWritableExtension(std::string extension) {
 
 unsigned SavePicture(const std::string& path, const Picture& picture, const QRX::qrx_log* log) {
     if (!picture.image) return QRX::QRX_IMAGE_CANNOT_WRITE;
-    const std::string temporary = MakeTemporaryBeside(path);
-    if (temporary.empty()) return QRX::QRX_IMAGE_CANNOT_CREATE;
-    const unsigned result = SaveDirect(temporary, picture, log);
-    if (result != QRX::QRX_IMAGE_OK) {
-        unlink(temporary.c_str());
-        return result;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return QRX::QRX_IMAGE_CANNOT_WRITE;
-    }
-    return QRX::QRX_IMAGE_OK;
+    // A new file (or the replacement of a regular one or a link) is created in
+    // the target's folder: one that cannot be written is told apart from a
+    // failed write. A device or a FIFO is written in place wherever it is.
+    struct stat st;
+    const bool special = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                         !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode);
+    const std::string folder = qrx_path(path).get_path();
+    if (!special && access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+        return QRX::QRX_IMAGE_CANNOT_CREATE;
+    return SaveDirect(path, picture, log);
 }
 
 std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture) {
@@ -188,36 +168,6 @@ std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture) {
         }
     }
     return out;
-}
-
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    const qrx_path target(path);
-    const std::string folder = target.get_path();
-    std::string pattern = folder + "." + path.substr(folder.size()) + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    GiveUsualPermissions(fd);
-    const auto* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    int error = 0;
-    while (done < size) {
-        const ssize_t written = write(fd, bytes + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(written);
-    }
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(pattern.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(pattern.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
 }
 
 const char* ResultText(unsigned code) {

@@ -2,7 +2,8 @@
 // image services route them: HDR extensions to the HDR codec, ".tga" to the TGA
 // codec, ".psd" to the PSD reader, anything else through FreeImage. Outputs are
 // written to a temporary file beside the target and renamed over it, so a
-// failed conversion leaves an existing target untouched.
+// failed conversion leaves an existing target untouched; a target that is a
+// device or a FIFO is written in place.
 #pragma once
 
 #include <memory>
@@ -39,10 +40,6 @@ struct Picture {
 // The picture as 8-bit RGBA rows, top row first: HDR colours are clamped to
 // 0..1 and scaled to 0..255 with opaque alpha. Null when memory runs out.
 [[nodiscard]] std::unique_ptr<QRX::qrx_image_RGBAn8> ToRGBA8(const Picture& picture);
-
-// Writes `size` bytes to a temporary file beside `path` and renames it over
-// `path`; false with errno set on failure (nothing left behind).
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
 // A short English text for an image result code.
 const char* ResultText(unsigned code);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PictureFiles.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
 #include "MediaCommands.h"
@@ -186,6 +187,10 @@ int Decode(const Arguments& args, const QRX::qrx_log* log) {
     if (toStdout && isatty(STDOUT_FILENO))
         return UsageError("will not write raw pixels to a terminal; use -o OUT or a pipe");
     if (!CheckInput(path)) return kFileFailed;
+    if (!toStdout && SameFile(path, *args.output)) {
+        FileError(path, "the input and the output are the same file");
+        return kFileFailed;
+    }
 
     vexlorimage::Picture picture;
     const unsigned result = vexlorimage::LoadPicture(path, picture, log);
@@ -206,7 +211,7 @@ int Decode(const Arguments& args, const QRX::qrx_log* log) {
         }
         return kSuccess;
     }
-    if (!vexlorimage::WriteFileAtomically(*args.output, rgba->pixels, bytes)) {
+    if (!Korvel::AtomicFile::WriteFile(*args.output, rgba->pixels, bytes)) {
         FileError(*args.output, strerror(errno));
         return kFileFailed;
     }

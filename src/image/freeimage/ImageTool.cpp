@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 #include "image/freeimage/ImageCache.h"
 
@@ -45,9 +46,46 @@ struct BitmapHolder {
     }
 };
 
-FIBITMAP* LoadFile(const std::string& path) {
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    return FreeImage_Load(format, path.c_str(), 0);
+// FreeImage reads and writes through a standard I/O stream.
+unsigned ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+
+// A short write marks the stream as failed; the save then reports it.
+unsigned WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+
+int SeekProc(fi_handle handle, long offset, int origin) {
+    return fseek(static_cast<FILE*>(handle), offset, origin);
+}
+
+long TellProc(fi_handle handle) {
+    return ftell(static_cast<FILE*>(handle));
+}
+
+FreeImageIO StreamIO() {
+    FreeImageIO io;
+    io.read_proc = &ReadProc;
+    io.write_proc = &WriteProc;
+    io.seek_proc = &SeekProc;
+    io.tell_proc = &TellProc;
+    return io;
+}
+
+// Opens the file once, as a regular file only (a FIFO or a device is refused
+// without waiting), and decodes it; `fif` receives the detected format.
+FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT* fif = nullptr) {
+    FILE* file = QRX::qrx_path::open_regular(path);
+    if (!file) return nullptr;
+    FreeImageIO io = StreamIO();
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+    FIBITMAP* bitmap = nullptr;
+    if (format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
+        bitmap = FreeImage_LoadFromHandle(format, &io, file, 0);
+    fclose(file);
+    if (fif) *fif = format;
+    return bitmap;
 }
 
 // One saving format: the extension, FreeImage's format, bits and flags.
@@ -198,7 +236,14 @@ unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image)
         }
     }
 
-    if (!FreeImage_Save(chosen->format, bitmap.bitmap, path.c_str(), chosen->flags)) {
+    // Written beside the target and put in its place only when every byte
+    // was written and synced.
+    AtomicFile out(path);
+    FILE* stream = out.open() ? out.stream() : nullptr;
+    FreeImageIO io = StreamIO();
+    if (!stream ||
+        !FreeImage_SaveToHandle(chosen->format, bitmap.bitmap, &io, stream, chosen->flags) ||
+        !out.commit()) {
         if (gSharedLog)
             gSharedLog->log(qrx_log::error, kContext, "Cannot save image '%s'", path.c_str());
         return QRX::QRX_IMAGE_CANNOT_WRITE;
@@ -212,8 +257,8 @@ unsigned ImageTool::get_bpp(const std::string& path) const {
 }
 
 bool ImageTool::get_info(const std::string& path, std::string& format, bool& has_alpha) const {
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
-    BitmapHolder bitmap(FreeImage_Load(fif, path.c_str(), 0));
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    BitmapHolder bitmap(LoadFile(path, &fif));
     if (!bitmap.bitmap) return false;
     const char* name = FreeImage_GetFormatFromFIF(fif);
     format = name ? name : "";

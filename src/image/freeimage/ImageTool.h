@@ -35,14 +35,16 @@ public:
     // The cached picture of `path`, or load_nocache() and caching.
     [[nodiscard]] unsigned load(const std::string& path, QRX::qrx_image_RGBAn8& image,
                                 bool premultiply) const;
-    // 0; 33 when FreeImage cannot read the file; 80 when the picture has no
+    // 0; 33 when FreeImage cannot read the file (also anything but a regular
+    // file: a FIFO or a device is refused, never waited on); 80 when the picture has no
     // 32-bit form; 64 when the pixels cannot be allocated (the image unchanged).
     // With `premultiply` the colours of 32-bit pictures are scaled by alpha.
     [[nodiscard]] unsigned load_nocache(const std::string& path, QRX::qrx_image_RGBAn8& image,
                                         bool premultiply) const;
     // Saves by the path's extension (".jpg", ".bmp", ".tga", ".png", ".tif",
     // ".tiff", any case): 0, 17 (other extension), 49 (FreeImage cannot save,
-    // or the image is empty) or 64 (no bitmap).
+    // a write fails, or the image is empty) or 64 (no bitmap). The file is
+    // written beside the target and replaces it only when complete.
     [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image) const;
     // Bits per pixel of the file as FreeImage loads it, or 0.
     [[nodiscard]] unsigned get_bpp(const std::string& path) const;

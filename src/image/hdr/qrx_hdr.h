@@ -28,7 +28,7 @@ public:
         : width(w), height(h), reserved(reserved_word) {}
 
     // Reads the text lines up to the "-Y <height> +X <width>" size line; fails
-    // at the end of the file without one.
+    // at the end of the file without one, and after 64 KiB or 1024 lines.
     [[nodiscard]] bool read(FILE* file) override;
     // Writes the magic, format, exposure and size lines.
     [[nodiscard]] bool write(FILE* file) const override;
@@ -79,7 +79,9 @@ public:
     bool write(const RGBE* in);
     bool write(const RGBE* in, uint64_t n);
 
-    // Flushes and closes; false when buffered data could not be written.
+    // Flushes, puts the file in place of the path and closes; false (the path
+    // left as it was) when any data could not be written. A writer closed or
+    // destroyed without finish() leaves the path as it was.
     bool finish();
 
 private:

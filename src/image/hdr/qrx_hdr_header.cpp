@@ -8,6 +8,11 @@ namespace qrx_hdr {
 
 namespace {
 
+// Bounds of the text header: its lines (pieces of at most 255 bytes count as
+// lines) and its bytes.
+constexpr size_t kMaxHeaderBytes = 64 * 1024;
+constexpr unsigned kMaxHeaderLines = 1024;
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -86,7 +91,13 @@ bool header::read(FILE* file) {
     if (!file || fseeko(file, 0, SEEK_SET) != 0) return false;
     char line[256];
     if (!fgets(line, sizeof line, file)) return false;  // the magic line, not checked
-    while (fgets(line, sizeof line, file)) {
+    // A header is a few short lines: anything longer is not a picture, and
+    // stopping early keeps a file of zeros or noise from being read to its end.
+    size_t bytes = std::strlen(line);
+    unsigned lines = 1;
+    while (bytes < kMaxHeaderBytes && lines < kMaxHeaderLines && fgets(line, sizeof line, file)) {
+        bytes += std::strlen(line);
+        ++lines;
         if (line[0] == '#') continue;
         float value = 0.0f;
         if (std::sscanf(line, "GAMMA=%f", &value) == 1) {

@@ -226,9 +226,7 @@ bool writer::write(const qrx_RGBf* in) {
 
 bool writer::finish() {
     if (!_file) return false;
-    const bool flushed = fflush(_file) == 0 && !ferror(_file);
-    close();
-    return flushed;
+    return commit();
 }
 
 }  // namespace qrx_hdr

@@ -16,7 +16,9 @@ unsigned qrx_hdrtool::load(const std::string& path, qrx_image_hdr& image) const 
     if (!in.plausible_size()) return QRX_IMAGE_CORRUPTED;
 
     bool fresh = false;
-    if (image.width != width || image.height != height || (count > 0 && !image.pixels)) {
+    // Borrowed pixels (a cached picture, say) are never overwritten.
+    if (image.width != width || image.height != height ||
+        (count > 0 && (!image.pixels || !image.owns_pixels))) {
         qrx_RGBAn8* block = qrx_image_hdr::allocate(count, false);
         if (!block && count > 0) return QRX_IMAGE_CANNOT_ALLOCATE;
         image.qrx_image_RGBAn8::resize(width, height, block, true);

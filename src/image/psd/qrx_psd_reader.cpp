@@ -154,7 +154,9 @@ read_result reader::read_merged(qrx_image_RGBAn8& image) {
     const off_t dataStart = ftello(_file);
     if (dataStart < 0) return read_result::corrupted;
 
-    if (image.width != width || image.height != height || (count > 0 && !image.pixels)) {
+    // Borrowed pixels (a cached picture, say) are never overwritten.
+    if (image.width != width || image.height != height ||
+        (count > 0 && (!image.pixels || !image.owns_pixels))) {
         qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, false);
         if (!block && count > 0) return read_result::cannot_allocate;
         image.resize(width, height, block, true);

@@ -204,7 +204,7 @@ bool writer::write(const std::string& path) {
     }
     // `image` holds the first added layer, read last.
     ok = ok && write_merged(image);
-    ok = ok && fflush(_file) == 0 && !ferror(_file);
+    ok = ok && commit();
     close();
     return ok;
 }

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 
 namespace QRX {
@@ -145,9 +147,11 @@ public:
     object(const object&) = delete;
     object& operator=(const object&) = delete;
 
-    // Fails when a file is already open; sets the flags to NO_HEADER.
+    // Fails when a file is already open; sets the flags to NO_HEADER. Write
+    // mode writes a new file beside `path` that replaces it at commit().
     virtual bool open_mode(const std::string& path, const qrx_path::mode& mode);
-    // Closes the file and sets the flags to NO_HEADER.
+    // Closes the file and sets the flags to NO_HEADER; a file opened for
+    // writing and not committed is discarded, leaving `path` as it was.
     virtual bool close();
     // Positions the file at pixel `index` of the pixel data.
     bool seek(uint64_t index);
@@ -157,9 +161,13 @@ public:
     FILE* file() const { return _file; }
 
 protected:
+    // Flushes the file opened for writing and puts it in place of `path`.
+    bool commit();
+
     std::string _path;
     FILE* _file = nullptr;
     header _header;
+    std::unique_ptr<Korvel::AtomicFile> _out;  // the file being written, if any
 };
 
 class reader : public object {
@@ -179,8 +187,10 @@ public:
     bool read(bgra* out);
 };
 
-// Writes 32-bit true colour; close() turns the file into a colour-mapped one
-// when the requested flags ask for it.
+// Writes 32-bit true colour; when the requested flags ask for a colour-mapped
+// file the pixels are kept until close() writes them as palette indices. The
+// file replaces `path` only when close() succeeds; a writer destroyed or failing
+// before leaves `path` as it was.
 class writer : public object {
 public:
     bool open(const std::string& path, const header& requested);
@@ -195,11 +205,12 @@ private:
     uint16_t _height = 0;
     uint32_t _flags = 0;
     std::vector<bgra> _palette;
+    std::vector<bgra> _pixels;  // the true-colour pixels of a colour-mapped file
     std::string _id;
 };
 
-// Rewrites the TGA file at its path; every operation goes through a temporary
-// file in the same folder renamed over the target, and answers success.
+// Rewrites the TGA file at its path; every operation writes a new file beside
+// the target that replaces it only when complete, and answers success.
 class tool {
 public:
     explicit tool(const std::string& path) : _path(path) {}

@@ -357,7 +357,9 @@ unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* l
         image.y_inverted = false;
         return QRX_IMAGE_OK;
     }
-    if (image.width != width || image.height != height || !image.pixels) {
+    // Reuse the array only when it is the image's own: borrowed pixels (a
+    // cached picture, say) belong to someone else and must not be overwritten.
+    if (image.width != width || image.height != height || !image.pixels || !image.owns_pixels) {
         qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, false);
         if (!block) {
             if (log)

@@ -11,16 +11,34 @@ bool object::open_mode(const std::string& path, const qrx_path::mode& mode) {
     if (_file) return false;
     _path = path;
     _header.flags = NO_HEADER;
-    _file = qrx_path(path).open(mode);
+    if (mode != qrx_path::write) {
+        _file = qrx_path(path).open(mode);
+        return _file != nullptr;
+    }
+    _out = std::make_unique<Korvel::AtomicFile>(path);
+    if (_out->open()) _file = _out->stream();
+    if (!_file) _out.reset();
     return _file != nullptr;
 }
 
 bool object::close() {
     const bool wasOpen = _file != nullptr;
-    if (_file) fclose(_file);
+    if (_out)
+        _out.reset();  // discards what was not committed
+    else if (_file)
+        fclose(_file);
     _file = nullptr;
     _header.flags = NO_HEADER;
     return wasOpen;
+}
+
+bool object::commit() {
+    if (!_out) return false;
+    const bool done = _out->commit();
+    _out.reset();
+    _file = nullptr;
+    _header.flags = NO_HEADER;
+    return done;
 }
 
 bool object::seek(uint64_t index) {

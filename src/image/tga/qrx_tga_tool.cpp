@@ -19,12 +19,11 @@ bool ReadPicture(const std::string& path, header& h, qrx_image_RGBAn8& image) {
     return detail::load(path, image, nullptr) == QRX_IMAGE_OK;
 }
 
-// Writes `image` through the writer with the given header into a temporary
-// file next to `target`, then renames it over `target`.
+// Writes `image` through the writer with the given header; the writer puts
+// the new file in place of `target` only when it is complete.
 bool WritePicture(const std::string& target, const header& h, const qrx_image_RGBAn8& image) {
-    const std::string temporary = qrx_tmpfile::tmpname(qrx_path(target).get_path());
     writer out;
-    bool ok = out.open(temporary, h);
+    bool ok = out.open(target, h);
     const bool topDown = h.flags & TOP_LEFT;
     std::vector<bgra> row(image.width);
     for (unsigned i = 0; ok && i < image.height; ++i) {
@@ -34,10 +33,7 @@ bool WritePicture(const std::string& target, const header& h, const qrx_image_RG
             row[x] = bgra{in[x].b, in[x].g, in[x].r, in[x].a};
         ok = out.write(row.data(), image.width);
     }
-    ok = out.close() && ok;
-    if (ok) ok = qrx_path(temporary).rename(target);
-    if (!ok) qrx_path(temporary).remove();
-    return ok;
+    return ok && out.close();
 }
 
 }  // namespace
@@ -85,8 +81,8 @@ bool tool::random() {
         h.palette[i] = bgra{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
                             static_cast<uint8_t>((v >> 16) & 0xFF), 255};
     }
-    const std::string temporary = qrx_tmpfile::tmpname(qrx_path(_path).get_path());
-    FILE* out = qrx_path(temporary).open(qrx_path::write);
+    Korvel::AtomicFile replacement(_path);
+    FILE* out = replacement.open() ? replacement.stream() : nullptr;
     if (!out) return false;
     // The index data follow the palette unchanged.
     bool ok = h.write(out) && fseeko(in.file(), static_cast<off_t>(h.pixel_offset), SEEK_SET) == 0;
@@ -97,11 +93,8 @@ bool tool::random() {
         ok = fwrite(buffer.data(), 1, got, out) == got;
     }
     ok = ok && !ferror(in.file());
-    ok = (fclose(out) == 0) && ok;
     in.close();
-    if (ok) ok = qrx_path(temporary).rename(_path);
-    if (!ok) qrx_path(temporary).remove();
-    return ok;
+    return ok && replacement.commit();
 }
 
 bool tool::resize(const std::string& target, unsigned width, unsigned height) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -21,78 +22,83 @@ constexpr unsigned kMaxPaletteEntries = 65535;
 
 bool writer::open(const std::string& path, const header& requested) {
     if (_file) return false;
-    if (!open_mode(path, qrx_path::write)) return false;
     _width = requested.width;
     _height = requested.height;
     _flags = requested.flags;
     _id = requested.id.substr(0, 255);
     _palette.clear();
+    _pixels.clear();
+    if (_flags & COLOR_MAPPED) {
+        try {
+            _pixels.reserve(size_t{_width} * _height);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    if (!open_mode(path, qrx_path::write)) return false;
     // Every file starts as 32-bit uncompressed true colour.
     _header = header(_width, _height, (_flags & TOP_LEFT) | ALPHA, _id);
-    if (_header.write(_file)) return true;
+    if ((_flags & COLOR_MAPPED) || _header.write(_file)) return true;
     object::close();
     return false;
 }
 
 bool writer::write(const bgra* in, unsigned n) {
     if (!_file) return false;
-    if (_header.flags & ALPHA) return fwrite(in, sizeof(bgra), n, _file) == n;
-    std::vector<bgr> narrow(n);
-    for (unsigned i = 0; i < n; ++i)
-        narrow[i] = in[i];
-    return fwrite(narrow.data(), sizeof(bgr), n, _file) == n;
+    if (_flags & COLOR_MAPPED) {
+        // Kept until close(), which knows the whole palette.
+        try {
+            _pixels.insert(_pixels.end(), in, in + n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    return fwrite(in, sizeof(bgra), n, _file) == n;
 }
 
 bool writer::write(const bgr* in, unsigned n) {
     if (!_file) return false;
-    if (!(_header.flags & ALPHA)) return fwrite(in, sizeof(bgr), n, _file) == n;
     std::vector<bgra> wide(n);
     for (unsigned i = 0; i < n; ++i)
         wide[i] = in[i];
-    return fwrite(wide.data(), sizeof(bgra), n, _file) == n;
+    return write(wide.data(), n);
 }
 
 bool writer::close() {
     if (!_file) return false;
-    const bool flushed = fclose(_file) == 0;
-    _file = nullptr;
-    _header.flags = NO_HEADER;
-    if (!flushed) return false;
-    if (!(_flags & COLOR_MAPPED)) return true;
-    return convert_to_color_map();
+    const bool ok = !(_flags & COLOR_MAPPED) || convert_to_color_map();
+    _pixels.clear();
+    _pixels.shrink_to_fit();
+    if (!ok) {
+        object::close();
+        return false;
+    }
+    return commit();
 }
 
-// Rewrites the true-colour file just written as 16-bit indices into a palette
-// of its colours in order of first appearance.
+// Writes the pixels kept as 8- or 16-bit indices into a palette of their
+// colours in order of first appearance.
 bool writer::convert_to_color_map() {
-    reader in;
-    if (!in.open(_path)) return false;
-    const std::string temporary = qrx_tmpfile::tmpname(qrx_path(_path).get_path());
-    FILE* out = qrx_path(temporary).open(qrx_path::write);
-    if (!out) return false;
+    const size_t count = size_t{_width} * _height;
+    if (_pixels.size() < count) return false;
 
     // The writer never run-length encodes.
     header mapped(_width, _height, _flags & ~RLE, _id);
     std::unordered_map<uint32_t, uint16_t> indices;
-    std::vector<bgra> row(_width);
-    bool ok = true;
-    for (unsigned y = 0; ok && y < _height; ++y) {
-        ok = in.read(row.data(), _width);
-        for (unsigned x = 0; ok && x < _width; ++x) {
-            if (mapped.palette.size() >= kMaxPaletteEntries) break;
-            if (indices.emplace(Key(row[x]), static_cast<uint16_t>(mapped.palette.size())).second)
-                mapped.palette.push_back(row[x]);
-        }
+    for (size_t i = 0; i < count && mapped.palette.size() < kMaxPaletteEntries; ++i) {
+        if (indices.emplace(Key(_pixels[i]), static_cast<uint16_t>(mapped.palette.size())).second)
+            mapped.palette.push_back(_pixels[i]);
     }
     // Up to 256 colours take byte indices, which every reader knows; more
     // take 16-bit little-endian indices.
     const bool narrow = mapped.palette.size() <= 256;
     mapped.depth = narrow ? 8 : 16;
-    ok = ok && mapped.write(out) && in.seek(0);
+    bool ok = mapped.write(_file);
     std::vector<uint8_t> packed(size_t{_width} * (narrow ? 1 : 2));
     for (unsigned y = 0; ok && y < _height; ++y) {
-        ok = in.read(row.data(), _width);
-        for (unsigned x = 0; ok && x < _width; ++x) {
+        const bgra* row = _pixels.data() + size_t{y} * _width;
+        for (unsigned x = 0; x < _width; ++x) {
             const auto found = indices.find(Key(row[x]));
             const unsigned index = found == indices.end() ? kMaxPaletteEntries : found->second;
             if (narrow) {
@@ -102,17 +108,10 @@ bool writer::convert_to_color_map() {
                 packed[2 * x + 1] = static_cast<uint8_t>(index >> 8);
             }
         }
-        ok = ok && fwrite(packed.data(), 1, packed.size(), out) == packed.size();
+        ok = fwrite(packed.data(), 1, packed.size(), _file) == packed.size();
     }
-    ok = (fclose(out) == 0) && ok;
-    in.close();
-    if (!ok) {
-        qrx_path(temporary).remove();
-        return false;
-    }
-    _palette = mapped.palette;
-    // Renaming replaces the true-colour file in one step.
-    return qrx_path(temporary).rename(_path);
+    if (ok) _palette = mapped.palette;
+    return ok;
 }
 
 }  // namespace qrx_tga

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/qrx_path.h"
 #include "platform/media/FreeImageFiles.h"
 #include "platform/media/ImageDestination.h"
 
@@ -279,6 +280,11 @@ bool Bitmap::LoadBitmap(const platform::media::PlatformImage& image) {
 
 bool Bitmap::LoadBitmap(const std::string& path) {
     if (path.empty()) return false;
+    // Regular files only: the toolkit's reader would wait for ever on a FIFO
+    // and read a device such as /dev/zero without end.
+    FILE* probe = QRX::qrx_path::open_regular(path);
+    if (!probe) return false;
+    fclose(probe);
     QImageReader reader(QString::fromStdString(path));
     return read(reader, *mBitmap, [&path](platform::media::DecodedPicture& picture) {
         return platform::media::decodeWithFreeImage(path, picture);

@@ -3,7 +3,11 @@
 #include <FreeImage.h>
 #include <QImageReader>
 
+#include <cstdio>
 #include <memory>
+
+#include "foundation/AtomicFile.h"
+#include "foundation/qrx_path.h"
 
 namespace platform::media {
 
@@ -28,19 +32,40 @@ struct MemoryDeleter {
 };
 using FreeImageMemory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 
-// Where a picture comes from: a file or bytes in memory.
+// FreeImage reads and writes files through a standard I/O stream.
+unsigned readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int seekProc(fi_handle handle, long offset, int origin) {
+    return fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long tellProc(fi_handle handle) {
+    return ftell(static_cast<FILE*>(handle));
+}
+
+// Where a picture comes from: a file opened once (a regular file only, so
+// that a FIFO or a device is refused instead of read for ever), or bytes in
+// memory.
 struct Source {
     const std::string* path = nullptr;
+    FILE* file = nullptr;
     FIMEMORY* memory = nullptr;
+    FreeImageIO io{&readProc, &writeProc, &seekProc, &tellProc};
 
     // By signature; a file without one (TGA files without footer) by its name.
-    FREE_IMAGE_FORMAT format() const {
-        if (!path) return FreeImage_GetFileTypeFromMemory(memory, 0);
-        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path->c_str(), 0);
+    FREE_IMAGE_FORMAT format() {
+        if (!file) return FreeImage_GetFileTypeFromMemory(memory, 0);
+        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, file, 0);
         return fif != FIF_UNKNOWN ? fif : FreeImage_GetFIFFromFilename(path->c_str());
     }
-    FIBITMAP* load(FREE_IMAGE_FORMAT fif, int flags) const {
-        if (path) return FreeImage_Load(fif, path->c_str(), flags);
+    FIBITMAP* load(FREE_IMAGE_FORMAT fif, int flags) {
+        if (file) {
+            if (fseek(file, 0, SEEK_SET) != 0) return nullptr;
+            return FreeImage_LoadFromHandle(fif, &io, file, flags);
+        }
         FreeImage_SeekMemory(memory, 0, SEEK_SET);
         return FreeImage_LoadFromMemory(fif, memory, flags);
     }
@@ -62,7 +87,7 @@ uint32_t modelOf(FREE_IMAGE_COLOR_TYPE type) {
     return 0xFFFFFFFF;
 }
 
-bool decode(const Source& source, DecodedPicture& out) {
+bool decode(Source& source, DecodedPicture& out) {
     FreeImageUse use;
     const FREE_IMAGE_FORMAT fif = source.format();
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return false;
@@ -145,7 +170,11 @@ bool decodeWithFreeImage(const std::string& path, DecodedPicture& out) {
     if (path.empty()) return false;
     Source source;
     source.path = &path;
-    return decode(source, out);
+    source.file = QRX::qrx_path::open_regular(path);
+    if (!source.file) return false;
+    const bool decoded = decode(source, out);
+    fclose(source.file);
+    return decoded;
 }
 
 bool decodeWithFreeImage(const void* bytes, size_t length, DecodedPicture& out) {
@@ -189,7 +218,14 @@ bool writeWithFreeImage(const QImage& image, const std::string& path, FreeImageF
         if (!quantized) return false;
         bitmap = std::move(quantized);
     }
-    return FreeImage_Save(fif, bitmap.get(), path.c_str(), flags) != 0;
+    // Encoded in memory, then written beside the target and put in its place
+    // only when every byte was written.
+    FreeImageMemory memory(FreeImage_OpenMemory());
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    return memory && FreeImage_SaveToMemory(fif, bitmap.get(), memory.get(), flags) &&
+           FreeImage_AcquireMemory(memory.get(), &data, &size) &&
+           Korvel::AtomicFile::WriteFile(path, data, size);
 }
 
 }  // namespace platform::media

@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QImageWriter>
 
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
+#include "foundation/AtomicFile.h"
 #include "image/psd/qrx_psd.h"
 #include "image/tga/qrx_tgatool.h"
 #include "platform/media/FreeImageFiles.h"
@@ -94,8 +96,14 @@ DestinationResult writeImageToFile(const QImage& image, const std::string& path,
     if (d->identifier == "com.adobe.photoshop-image") {
         written = writePhotoshop(image, path);
     } else if (toolkitCanWrite(d->qtFormat)) {
-        QImageWriter writer(QString::fromStdString(path), QByteArray(d->qtFormat));
-        written = writer.write(image);
+        // Encoded in memory, then written beside the target and renamed over
+        // it only when complete (a device or a FIFO is written in place).
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QImageWriter writer(&buffer, QByteArray(d->qtFormat));
+        written = buffer.open(QIODevice::WriteOnly) && writer.write(image) &&
+                  Korvel::AtomicFile::WriteFile(path, bytes.constData(),
+                                                static_cast<size_t>(bytes.size()));
     } else {
         written = writeWithFreeImage(image, path, *d->freeImageFormat);
     }

@@ -9,9 +9,12 @@ extern "C" {
 #include <QImage>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <memory>
 #include <string_view>
 
+#include "foundation/AtomicFile.h"
 #include "platform/UserFolders.h"
 #include "platform/media/MCImageTool.h"
 #include "platform/media/MovieInput.h"
@@ -30,7 +33,8 @@ public:
 
     // Encodes premultiplied RGBA pixels as the next frame.
     bool addFrame(const QImage& image);
-    // Flushes the encoder and writes the container's index.
+    // Flushes the encoder, writes the container's index and puts the movie in
+    // place of its path.
     bool finish();
 
 private:
@@ -45,6 +49,9 @@ private:
     AVPacket* mPacket = nullptr;
     int64_t mNextTime = 0;
     int64_t mFrameDuration = 1;
+    // The movie is written beside its path and replaces it only when
+    // finished; one never finished is removed.
+    std::unique_ptr<Korvel::AtomicFile> mOut;
 };
 
 namespace {
@@ -126,8 +133,11 @@ std::unique_ptr<MovieOutput> MovieOutput::create(const std::string& path, int wi
     movie->mFrame->width = encoder->width;
     movie->mFrame->height = encoder->height;
     result = av_frame_get_buffer(movie->mFrame, 0);
+    movie->mOut = std::make_unique<Korvel::AtomicFile>(path);
+    if (result >= 0 && !movie->mOut->open()) result = AVERROR(errno);
     if (result >= 0)
-        result = avio_open(&movie->mFormat->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
+        result = avio_open(&movie->mFormat->pb, ("file:" + movie->mOut->writtenPath()).c_str(),
+                           AVIO_FLAG_WRITE);
     if (result >= 0) result = avformat_write_header(movie->mFormat, nullptr);
     if (result < 0) {
         error = ffmpegErrorText(result);
@@ -181,7 +191,7 @@ bool MovieOutput::finish() {
     if (avcodec_send_frame(mEncoder, nullptr) < 0) return false;
     if (!writePackets()) return false;
     if (av_write_trailer(mFormat) < 0) return false;
-    return avio_closep(&mFormat->pb) >= 0;
+    return avio_closep(&mFormat->pb) >= 0 && mOut->commit();
 }
 
 }  // namespace platform::media

@@ -3,7 +3,10 @@
 #include <QImage>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+
+#include "foundation/qrx_path.h"
 
 namespace platform::media {
 
@@ -13,6 +16,11 @@ PlatformImage::PlatformImage(const QImage& image) {
 
 PlatformImage PlatformImage::fromFile(const std::string& path) {
     if (path.empty()) return {};
+    // Regular files only: the toolkit's reader would wait for ever on a FIFO
+    // and read a device such as /dev/zero without end.
+    FILE* probe = QRX::qrx_path::open_regular(path);
+    if (!probe) return {};
+    fclose(probe);
     // The toolkit's reader refuses sizes beyond its allocation limit, so a
     // hostile file cannot make it allocate without bound.
     return PlatformImage(QImage(QString::fromStdString(path)));

@@ -1,5 +1,6 @@
 #include "platform/ui/ScreenCapture.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/QtBridge.h"
 
@@ -56,7 +58,13 @@ bool writePNG(const PixelImage& image, const std::string& path) {
             row[4 * x + 3] = p.a;
         }
     }
-    return out.save(QString::fromStdString(path), "PNG");
+    // Encoded in memory, then written beside the target and renamed over it:
+    // a link at `path` is replaced, never followed into another file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && out.save(&buffer, "PNG") &&
+           Korvel::AtomicFile::WriteFile(path, bytes.constData(),
+                                         static_cast<size_t>(bytes.size()));
 }
 
 }  // namespace platform

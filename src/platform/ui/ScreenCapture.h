@@ -20,7 +20,9 @@ void processEventsFor(double seconds);
 // window system cannot be read back.
 PixelImage captureScreen(const Rect& rect);
 
-// Writes `image` as a PNG file; false when it is empty or cannot be written.
+// Writes `image` as a PNG file, beside `path` first and then renamed over it
+// (a link at `path` is replaced, not followed); false when it is empty or
+// cannot be written, `path` then left as it was.
 [[nodiscard]] bool writePNG(const PixelImage& image, const std::string& path);
 
 }  // namespace platform
