@@ -180,31 +180,34 @@ void XCXMLDocType::Copy(XIXMLElement* target) const {
 
 namespace {
 
-// A block holding an object of `size` bytes followed by a copy of `text`;
-// `*copy` receives the address of the copy.
-void* BlockWithText(size_t size, const char* text, char** copy) {
+// A node block (NodeMemory) holding an object of `size` bytes followed by a
+// copy of `text`; `*copy` receives the address of the copy.
+void* BlockWithText(NodePool* pool, size_t size, const char* text, char** copy) {
     if (text == nullptr) KvThrow::SignalNULL(nullptr);
     const size_t length = strlen(text);
-    void* block = ::operator new(size + length + 1);
+    void* block = NodeMemory::Allocate(size + length + 1, pool);
     *copy = static_cast<char*>(block) + size;
     memcpy(*copy, text, length + 1);
     return block;
 }
 
-// Replaces a string that may live inside its owner's block.
-void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
-    char* copy = CopyText(text);
+// Replaces a string that may live inside its owner's block or in the pool;
+// a string replaced in the pool stays there until the pool is freed.
+void ReplaceOwnedText(char** target, bool* onHeap, const char* text, NodePool* pool) {
+    char* copy = pool != nullptr ? pool->CopyText(text) : CopyText(text);
     if (*onHeap) free(*target);
     *target = copy;
-    *onHeap = true;
+    *onHeap = pool == nullptr;
 }
 
 }  // namespace
 
-XCXMLData* XCXMLData::Create(const char* text) {
+XCXMLData* XCXMLData::Create(NodePool* pool, const char* text) {
     char* copy;
-    void* block = BlockWithText(sizeof(XCXMLData), text, &copy);
-    return new (block) XCXMLData(copy, InlineText{});
+    void* block = BlockWithText(pool, sizeof(XCXMLData), text, &copy);
+    XCXMLData* data = ::new (block) XCXMLData(copy, InlineText{});
+    data->SetPool(pool);
+    return data;
 }
 
 XCXMLData::XCXMLData(const char* text) : mText(CopyText(text)) {}
@@ -225,7 +228,7 @@ const char* XCXMLData::GetData() const {
 
 void XCXMLData::SetData(const char* text) {
     if (mProvider != nullptr) KvThrow::Signal("exception");
-    ReplaceOwnedText(&mText, &mTextOnHeap, text);
+    ReplaceOwnedText(&mText, &mTextOnHeap, text, Pool());
 }
 
 void XCXMLData::GetFmtData(const char* format, void* out) const {
@@ -288,12 +291,14 @@ void XCXMLData::Copy(XIXMLElement* target) const {
 
 // ----------------------------------------------------------- XCXMLAttribute
 
-XCXMLAttribute* XCXMLAttribute::Create(XIXMLElement* element, const XCXMLKey& name,
+XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                        const char* value) {
     if (name.IsNull()) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(sizeof(XCXMLAttribute), value, &copy);
-    return new (block) XCXMLAttribute(element, name, copy, InlineText{});
+    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, &copy);
+    XCXMLAttribute* attribute = ::new (block) XCXMLAttribute(element, name, copy, InlineText{});
+    attribute->mPool = pool;
+    return attribute;
 }
 
 XCXMLAttribute::XCXMLAttribute(XIXMLElement* element, const XCXMLKey& name, const char* value)
@@ -325,7 +330,7 @@ void XCXMLAttribute::SetName(const XCXMLKey& name) {
 }
 
 void XCXMLAttribute::SetValue(const char* value) {
-    ReplaceOwnedText(&mValue, &mValueOnHeap, value);
+    ReplaceOwnedText(&mValue, &mValueOnHeap, value, mPool);
 }
 
 void XCXMLAttribute::GetFmtValue(const char* format, void* out) const {
