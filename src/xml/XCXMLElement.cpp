@@ -1,5 +1,6 @@
 // Elements and the document root.
 #include <cstring>
+#include <typeinfo>
 
 #include "foundation/KvThrow.h"
 #include "xml/XCXMLNode.h"
@@ -42,7 +43,13 @@ void XCXMLElement::DestroyContent() {
     while (XIXMLAttribute* attribute = attributes) {
         attributes = attribute->GetNext();
         attribute->SetNext(nullptr);
-        if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) own->Detach();
+        // Attributes are ours in practice: a type comparison is cheaper than
+        // a cast through the hierarchy.
+        if (typeid(*attribute) == typeid(XCXMLAttribute)) {
+            static_cast<XCXMLAttribute*>(attribute)->Detach();
+        } else if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) {
+            own->Detach();
+        }
         try {
             attribute->Destroy();
         } catch (...) {
