@@ -30,7 +30,13 @@ public:
     void Append(const T* values, int count) {
         if (count <= 0) return;
         if (count > mCapacity - mLength) Grow(mLength + count);
-        memcpy(mData + mLength, values, static_cast<size_t>(count) * sizeof(T));
+        if (count <= 16) {
+            // Names and short runs: a loop beats a call to memcpy.
+            for (int i = 0; i < count; ++i)
+                mData[mLength + i] = values[i];
+        } else {
+            memcpy(mData + mLength, values, static_cast<size_t>(count) * sizeof(T));
+        }
         mLength += count;
     }
     void Truncate(int length) {
