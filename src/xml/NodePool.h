@@ -1,10 +1,12 @@
-// Memory of one XML document (internal): its nodes, attributes, their strings
-// and its interned names are carved from large chunks and never freed one by
-// one. The pool is reference-counted: the document holds one reference and
-// every node allocated from it holds one, so a node removed from its document,
-// or moved into another one, stays valid after its first document is gone.
-// Such a node keeps allocating its new children and strings from its first
-// pool: documents that exchanged nodes must be used from one thread at a time.
+// Memory of one XML document (internal): its nodes, attributes, the strings
+// they are made with and its interned names are carved from large chunks and
+// never freed one by one (a destroyed node's block serves the next node of
+// its size; strings set later live on the heap). The pool is counted: the
+// document holds one reference and every node allocated from it holds one,
+// so a node removed from its document, or moved into another one, stays
+// valid after its first document is gone. Such a node keeps allocating its
+// new children from its first pool: documents that exchanged nodes must be
+// used from one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,28 @@ public:
         }
         return AllocateSlow(size);
     }
+    // A node block of `size` bytes (a multiple of kAlignment): one given back
+    // with Recycle when there is one of that size, else a new one.
+    void* AllocateNode(size_t size) {
+        if (size <= kRecycledLimit) {
+            FreeBlock*& head = mRecycled[size / kAlignment];
+            if (head != nullptr) {
+                FreeBlock* block = head;
+                head = block->next;
+                return block;
+            }
+        }
+        return Allocate(size);
+    }
+    // Keeps the block of a destroyed node for the next node of its size, so
+    // that a long-lived document edited over and over does not keep growing.
+    void Recycle(void* block, size_t size) {
+        if (size > kRecycledLimit) return;
+        auto* free = static_cast<FreeBlock*>(block);
+        free->next = mRecycled[size / kAlignment];
+        mRecycled[size / kAlignment] = free;
+    }
+
     // A copy of `text` in the pool; a null text raises a null-pointer failure.
     char* CopyText(const char* text);
 
@@ -44,6 +68,7 @@ public:
     CHashKey& Names() { return mNames; }
 
     static constexpr size_t kAlignment = 8;
+    static constexpr size_t kRecycledLimit = 512;
 
 private:
     ~NodePool();
@@ -52,6 +77,10 @@ private:
     struct Chunk {
         Chunk* next;
     };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    FreeBlock* mRecycled[kRecycledLimit / kAlignment + 1] = {};
     Chunk* mChunks = nullptr;
     char* mNext = nullptr;
     char* mEnd = nullptr;
@@ -61,7 +90,7 @@ private:
 };
 
 // Memory of one node object: a block from `pool` (taking a reference on it)
-// or from the heap when `pool` is null, preceded by a word naming its origin.
+// or from the heap when `pool` is null, preceded by its origin and size.
 namespace NodeMemory {
 void* Allocate(size_t size, NodePool* pool);
 void Free(void* block);

@@ -191,13 +191,13 @@ void* BlockWithText(NodePool* pool, size_t size, const char* text, char** copy) 
     return block;
 }
 
-// Replaces a string that may live inside its owner's block or in the pool;
-// a string replaced in the pool stays there until the pool is freed.
-void ReplaceOwnedText(char** target, bool* onHeap, const char* text, NodePool* pool) {
-    char* copy = pool != nullptr ? pool->CopyText(text) : CopyText(text);
+// Replaces a string that may live inside its owner's block. The new one goes
+// to the heap, so that changing a value over and over reuses memory.
+void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
+    char* copy = CopyText(text);
     if (*onHeap) free(*target);
     *target = copy;
-    *onHeap = pool == nullptr;
+    *onHeap = true;
 }
 
 }  // namespace
@@ -228,7 +228,7 @@ const char* XCXMLData::GetData() const {
 
 void XCXMLData::SetData(const char* text) {
     if (mProvider != nullptr) KvThrow::Signal("exception");
-    ReplaceOwnedText(&mText, &mTextOnHeap, text, Pool());
+    ReplaceOwnedText(&mText, &mTextOnHeap, text);
 }
 
 void XCXMLData::GetFmtData(const char* format, void* out) const {
@@ -297,7 +297,6 @@ XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, co
     char* copy;
     void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, &copy);
     XCXMLAttribute* attribute = ::new (block) XCXMLAttribute(element, name, copy, InlineText{});
-    attribute->mPool = pool;
     return attribute;
 }
 
@@ -330,7 +329,7 @@ void XCXMLAttribute::SetName(const XCXMLKey& name) {
 }
 
 void XCXMLAttribute::SetValue(const char* value) {
-    ReplaceOwnedText(&mValue, &mValueOnHeap, value, mPool);
+    ReplaceOwnedText(&mValue, &mValueOnHeap, value);
 }
 
 void XCXMLAttribute::GetFmtValue(const char* format, void* out) const {

@@ -213,7 +213,7 @@ private:
 
     char* mText = nullptr;
     IXMLCData* mProvider = nullptr;
-    // False while the text lives in the node's own block or in the pool.
+    // False while the text lives in the node's own block (see Create).
     bool mTextOnHeap = true;
 };
 
@@ -257,9 +257,7 @@ private:
     XIXMLElement* mElement;
     XCXMLKey mName;
     char* mValue = nullptr;
-    // Where a new value goes (null: the heap).
-    NodePool* mPool = nullptr;
-    // False while the value lives in the attribute's block or in the pool.
+    // False while the value lives in the attribute's own block (see Create).
     bool mValueOnHeap = true;
     Korvel::XCMine mGuard;
 };
