@@ -260,7 +260,7 @@ void CXMLParser::TakeRun(int stop1, int stop2) {
     Next();
 }
 
-void CXMLParser::SkipWhite() {
+void CXMLParser::SkipWhiteRun() {
     while (IsWhite(mChar)) {
         // Indentation runs are taken straight from the reader's block.
         int available;
@@ -278,13 +278,18 @@ void CXMLParser::ReadToken() {
     mToken.Clear();
     for (;;) {
         mToken.Add(static_cast<char>(mChar));
-        // Take the rest of the run straight from the reader's block.
+        // Take the rest of the run straight from the reader's block, scanning
+        // and copying in one pass.
         int available;
-        const char* run = mReader->Remaining(&available);
+        const unsigned char* run =
+            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
+        char* out = mToken.Reserve(available);
         int length = 0;
-        while (length < available && IsNameChar(static_cast<unsigned char>(run[length])))
+        while (length < available && kNames.name[run[length]]) {
+            out[length] = static_cast<char>(run[length]);
             ++length;
-        mToken.Append(run, length);
+        }
+        mToken.Commit(length);
         mReader->Skip(length);
         Next();
         if (!IsNameChar(mChar)) break;
