@@ -536,12 +536,22 @@ void CXMLParser::ReadData() {
 void CXMLParser::ReadEntity() {
     char name[256];
     int length = 0;
-    for (;;) {
-        Next();
-        if (mChar < 0) KvThrow::Signal("End of Data unexpected");
-        if (mChar == ';') break;
-        if (length == 255) KvThrow::Signal("Entity too big");
-        name[length++] = static_cast<char>(mChar);
+    // A reference that lies whole in the reader's block is taken in one step.
+    int available;
+    const char* run = mReader->Remaining(&available);
+    const void* end = memchr(run, ';', static_cast<size_t>(available < 256 ? available : 256));
+    if (end != nullptr) {
+        length = static_cast<int>(static_cast<const char*>(end) - run);
+        memcpy(name, run, static_cast<size_t>(length));
+        mReader->Skip(length + 1);
+    } else {
+        for (;;) {
+            Next();
+            if (mChar < 0) KvThrow::Signal("End of Data unexpected");
+            if (mChar == ';') break;
+            if (length == 255) KvThrow::Signal("Entity too big");
+            name[length++] = static_cast<char>(mChar);
+        }
     }
     name[length] = '\0';
     Next();
