@@ -1,9 +1,9 @@
 // The concrete nodes of the XML document model. They are created only by the
 // factory operations of XCXMLElement and reached through the XI interfaces;
 // each owns its strings, an element owns its children and attributes, the
-// root owns the name table. The nodes of a document and their strings live in
-// the document's pool (NodePool.h), which stays until the document and every
-// node taken out of it are destroyed. Not thread-safe.
+// root owns the name table. The nodes of a document and the strings they are
+// made with live in the document's pool (NodePool.h), which stays until the
+// document and every node taken out of it are destroyed. Not thread-safe.
 #pragma once
 
 #include "foundation/XCMine.h"
