@@ -298,6 +298,22 @@ void CXMLParser::ReadToken() {
     mToken.Terminate();
 }
 
+void CXMLParser::SkipToken() {
+    if (!IsNameChar(mChar)) KvThrow::Signal(mChar < 0 ? kEndInName : "Must be a name here");
+    for (;;) {
+        int available;
+        const unsigned char* run =
+            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
+        int length = 0;
+        while (length < available && kNames.name[run[length]])
+            ++length;
+        mReader->Skip(length);
+        Next();
+        if (!IsNameChar(mChar)) break;
+    }
+    if (mChar < 0) KvThrow::Signal(kEndInName);
+}
+
 // After "<!": a CDATA section, a comment or the document type.
 void CXMLParser::ReadInfo() {
     Next();
@@ -460,9 +476,10 @@ void CXMLParser::ReadNode() {
             ReadNode();
         }
     }
-    // End tag: its name is read but not compared with the start tag's.
+    // End tag: its name is read but not compared with the start tag's, so
+    // it is not kept either.
     Next();
-    ReadToken();
+    SkipToken();
     SkipWhite();
     if (mChar != '>') KvThrow::Signal("exception");
     CloseNode(token);

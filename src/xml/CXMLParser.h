@@ -129,6 +129,8 @@ private:
     // text buffer, then reads the next character.
     void TakeRun(int stop1, int stop2);
     void ReadToken();
+    // As ReadToken, without keeping the name.
+    void SkipToken();
     void ReadInfo();
     bool ReadPI();
     void ReadComment();
