@@ -3,7 +3,6 @@
 // DOM), and prints MB/s for each and the ratios between them.
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <malloc.h>
 
 #include <pugixml.hpp>
 
@@ -226,8 +225,7 @@ public:
             if (it == run.counters.end()) continue;
             // With repetitions, the median is the figure kept.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            std::string name = run.benchmark_name();
-            rates[name.substr(0, name.find('/'))] = it->second.value;
+            rates[run.run_name.function_name] = it->second.value;
         }
     }
     std::map<std::string, double> rates;
@@ -236,12 +234,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The trees free millions of small blocks per iteration; with glibc's fast
-    // bins on, the heap each iteration leaves behind slows the next one by a
-    // varying amount. Off, every library starts each iteration alike.
-    // KORVEL_BENCH_DEFAULT_MALLOC=1 keeps the allocator as it is.
-    const char* keep = getenv("KORVEL_BENCH_DEFAULT_MALLOC");
-    if (keep == nullptr || strcmp(keep, "1") != 0) mallopt(M_MXFAST, 0);
+    // The allocator keeps its default settings: the figures are those a
+    // program linking the library sees.
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("document: %.1f MB\n", static_cast<double>(Document().size()) / (1 << 20));
@@ -253,17 +247,22 @@ int main(int argc, char** argv) {
         auto it = reporter.rates.find(name);
         return it == reporter.rates.end() ? 0.0 : it->second / (1 << 20);
     };
+    auto ratio = [](const char* what, double value, double reference, double goal) {
+        if (reference <= 0 || value <= 0) return;
+        const double r = value / reference;
+        std::printf("%-30s = %5.2f (goal >= %.2f: %s)\n", what, r, goal,
+                    r >= goal ? "met" : "not met");
+    };
     const double korvel = rate("BM_Korvel");
     const double expat = rate("BM_Expat");
     const double pugixml = rate("BM_Pugixml");
-    std::printf("\nKorvelXML %.1f MB/s, expat %.1f MB/s, pugixml %.1f MB/s\n", korvel, expat,
-                pugixml);
-    if (expat > 0) std::printf("KorvelXML / expat   = %.2f\n", korvel / expat);
-    if (pugixml > 0) std::printf("KorvelXML / pugixml = %.2f\n", korvel / pugixml);
     const double korvelParse = rate("BM_KorvelParseOnly");
     const double expatParse = rate("BM_ExpatParseOnly");
-    std::printf("parsing alone: KorvelXML %.1f MB/s, expat %.1f MB/s", korvelParse, expatParse);
-    if (expatParse > 0) std::printf(", ratio %.2f", korvelParse / expatParse);
-    std::printf("\n");
+    std::printf("\ntree: KorvelXML %.1f MB/s, expat %.1f MB/s, pugixml %.1f MB/s\n", korvel, expat,
+                pugixml);
+    std::printf("parsing alone: KorvelXML %.1f MB/s, expat %.1f MB/s\n", korvelParse, expatParse);
+    ratio("tree: KorvelXML / expat", korvel, expat, 3.0);
+    ratio("tree: KorvelXML / pugixml", korvel, pugixml, 0.5);
+    ratio("parsing alone: KorvelXML / expat", korvelParse, expatParse, 3.0);
     return 0;
 }

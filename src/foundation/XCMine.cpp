@@ -18,6 +18,7 @@ __attribute__((no_sanitize("vptr"))) XCMine::~XCMine() {
 }
 
 __attribute__((no_sanitize("vptr"))) void XCMine::CheckMine() const {
+    if (mState == kAlive) return;  // the common case costs no call
     KvThrow::IfFalse(mState != kDestroyed, "XCMine::CheckMine - Owner object is destroyed");
     KvThrow::IfFalse(mState == kAlive, "XCMine::CheckMine - Invalide mine state");
 }

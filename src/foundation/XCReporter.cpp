@@ -1,12 +1,16 @@
 #include "foundation/XCReporter.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <new>
 
 #include "foundation/CBaseThreadData.h"
 #include "foundation/CChemin.h"
@@ -17,7 +21,7 @@ namespace Korvel {
 namespace {
 
 // Names written to standard output when no reporter is installed.
-const char* const MsgTypeName[7] = {"Error", "Warning", "Message", "Trace",
+const char* const MsgTypeName[7] = {"Error", "Warning", "Message",  "Trace",
                                     "Bench", "Memory",  "NoMessage"};
 // Names written in the log file; kinds above 5 use "Message".
 const char* const msgTypeName[6] = {"Error  ", "Warning", "Message", "Trace", "Bench", "Memory"};
@@ -51,7 +55,9 @@ XIReporter* XCReporter::GetCurrentReporter() {
     return defaultReporter;
 }
 
-XIReporter* XCReporter::GetDefaultReporter() { return defaultReporter; }
+XIReporter* XCReporter::GetDefaultReporter() {
+    return defaultReporter;
+}
 
 void XCReporter::Send(XIReporter::EMsgType kind, const char* text) {
     XIReporter* reporter = nullptr;
@@ -68,15 +74,15 @@ void XCReporter::Send(XIReporter::EMsgType kind, const char* text) {
     }
 }
 
-#define KORVEL_FORMAT_AND_SEND(kind, size, fmt)    \
-    do {                                           \
-        if (!fmt) return;                          \
-        char buffer[size];                         \
-        va_list args;                              \
-        va_start(args, fmt);                       \
+#define KORVEL_FORMAT_AND_SEND(kind, size, fmt)      \
+    do {                                             \
+        if (!fmt) return;                            \
+        char buffer[size];                           \
+        va_list args;                                \
+        va_start(args, fmt);                         \
         vsnprintf(buffer, sizeof buffer, fmt, args); \
-        va_end(args);                              \
-        Send(kind, buffer);                        \
+        va_end(args);                                \
+        Send(kind, buffer);                          \
     } while (0)
 
 void XCReporter::Error(const char* fmt, ...) {
@@ -130,9 +136,15 @@ void XCReporter::SetMemoryInLog(bool enabled) {
     Send(XIReporter::kMemory, enabled ? "Memory mode is enabled" : "Memory mode is disabled");
 }
 
-bool XCReporter::GetTraceInLog() { return mTraceInLogEnabled; }
-bool XCReporter::GetBenchInLog() { return mBenchInLogEnabled; }
-bool XCReporter::GetMemoryInLog() { return mMemoryInLogEnabled; }
+bool XCReporter::GetTraceInLog() {
+    return mTraceInLogEnabled;
+}
+bool XCReporter::GetBenchInLog() {
+    return mBenchInLogEnabled;
+}
+bool XCReporter::GetMemoryInLog() {
+    return mMemoryInLogEnabled;
+}
 
 void XCReporter::StartBenchmark(const char* name, const char* label) {
     XCBenchmarkRecords::sBenchmark& record = XCBenchmarkRecords::FindOrCreate(name ? name : "");
@@ -151,7 +163,8 @@ void XCReporter::FlushBenchmark(const char* name, bool clear) {
     XCBenchmarkRecords::sBenchmark* record = XCBenchmarkRecords::Find(key);
     if (!record) return;
     double total = 0.0;
-    for (double t : record->times) total += t;
+    for (double t : record->times)
+        total += t;
     Message(XIReporter::kMessage, "BENCHMARK %s takes %f seconds in %d calls", key.c_str(), total,
             static_cast<int>(record->times.size()));
     // Labels and times pair by position; a label without a time has nothing to show.
@@ -182,12 +195,63 @@ XCFileReporter::XCFileReporter(const char* path) : mPath(path ? path : "") {
     CChemin(mPath).DetruitFichier(nullptr);
 }
 
+namespace {
+
+// Writes all of `data`, going on after a short write or an interrupted call.
+// False when the system refuses the rest (a full disk, a closed pipe).
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
 void XCFileReporter::Message(EMsgType kind, const char* text) {
-    FILE* file = CChemin(mPath).OpenFile("a", nullptr);
-    if (!file) return;
+    const int savedErrno = errno;  // reporting a failure must not change its errno
     const char* name = (kind >= 0 && kind <= 5) ? msgTypeName[kind] : "Message";
-    fprintf(file, "%s : %s\n", name, text ? text : "");
-    fclose(file);
+    if (text == nullptr) text = "";
+    const size_t nameLength = strlen(name);
+    const size_t textLength = strlen(text);
+    const size_t lineLength = nameLength + 3 + textLength + 1;
+
+    // Every text the facade formats fits here; only longer raw texts take the heap.
+    char stackLine[4096 + 16];
+    std::unique_ptr<char[]> heapLine;
+    char* line = stackLine;
+    if (lineLength > sizeof stackLine) {
+        heapLine.reset(new (std::nothrow) char[lineLength]);
+        if (!heapLine) {
+            errno = savedErrno;
+            return;
+        }
+        line = heapLine.get();
+    }
+    // "<name> : <text>\n"
+    memcpy(line, name, nameLength);
+    memcpy(line + nameLength, " : ", 3);
+    memcpy(line + nameLength + 3, text, textLength);
+    line[lineLength - 1] = '\n';
+
+    // One open, one append, one close: the line reaches the file in one
+    // write, and the file is complete after a crash.
+    int fd;
+    do {
+        fd = open(mPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        WriteAll(fd, line, lineLength);  // a refused write drops the rest of the message
+        close(fd);
+    }
+    errno = savedErrno;
 }
 
 XStPushReporter::XStPushReporter(XIReporter* reporter, bool alsoDefault)

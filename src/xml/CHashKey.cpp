@@ -4,6 +4,7 @@
 
 #include "foundation/KvThrow.h"
 #include "foundation/XCReporter.h"
+#include "xml/NodePool.h"
 #include "xml/XCXMLKey.h"
 
 namespace KorvelXML {
@@ -19,7 +20,10 @@ constexpr int kFreeGrowthCapacity = 64;
 constexpr int kSlotsPerName = 16;
 constexpr int kMaxCapacity = 1 << 28;
 
-char* CopyName(const char* name) {
+}  // namespace
+
+char* CHashKey::CopyName(const char* name) {
+    if (mStrings != nullptr) return mStrings->CopyText(name);
     size_t length = strlen(name);
     char* copy = static_cast<char*>(malloc(length + 1));
     if (copy == nullptr) KvThrow::SignalNULL(nullptr);
@@ -27,9 +31,8 @@ char* CopyName(const char* name) {
     return copy;
 }
 
-}  // namespace
-
-CHashKey::CHashKey(int capacity, int probeLimit) : mProbeLimit(probeLimit) {
+CHashKey::CHashKey(int capacity, int probeLimit, NodePool* strings)
+    : mProbeLimit(probeLimit), mStrings(strings) {
     if (capacity > 0) {
         mSlots = new XCXMLKey[capacity];
         mCapacity = capacity;
@@ -37,13 +40,16 @@ CHashKey::CHashKey(int capacity, int probeLimit) : mProbeLimit(probeLimit) {
 }
 
 CHashKey::~CHashKey() {
-    for (int i = 0; i < mCapacity; ++i)
-        free(const_cast<char*>(mSlots[i].mName));
-    delete[] mSlots;
-    if (mOverflow) {
-        for (auto& entry : *mOverflow)
-            free(const_cast<char*>(entry.second.mName));
+    // With a pool, the pool frees the names.
+    if (mStrings == nullptr) {
+        for (int i = 0; i < mCapacity; ++i)
+            free(const_cast<char*>(mSlots[i].mName));
+        if (mOverflow) {
+            for (auto& entry : *mOverflow)
+                free(const_cast<char*>(entry.second.mName));
+        }
     }
+    delete[] mSlots;
 }
 
 uint32_t CHashKey::Hash(const char* name) {

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/KvThrow.h"
 
 namespace KorvelXML {
@@ -48,6 +52,27 @@ constexpr NameTable kNames;
 
 inline bool IsNameChar(int c) {
     return c >= 0 && kNames.name[c];
+}
+
+// Length of the longest prefix of `run` holding neither `stop1` nor `stop2`;
+// sixteen bytes at a time where the processor allows it.
+inline int RunLength(const char* run, int available, int stop1, int stop2) {
+    const char a = static_cast<char>(stop1);
+    const char b = static_cast<char>(stop2);
+    int length = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    for (; length + 16 <= available; length += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)));
+        if (found != 0) return length + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    while (length < available && run[length] != a && run[length] != b)
+        ++length;
+    return length;
 }
 
 // Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
@@ -229,17 +254,23 @@ void CXMLParser::Run(XIXMLReadStream* stream, bool fast) {
 void CXMLParser::TakeRun(int stop1, int stop2) {
     int available;
     const char* run = mReader->Remaining(&available);
-    int length = 0;
-    while (length < available && run[length] != stop1 && run[length] != stop2)
-        ++length;
+    const int length = RunLength(run, available, stop1, stop2);
     mText.Append(run, length);
     mReader->Skip(length);
     Next();
 }
 
-void CXMLParser::SkipWhite() {
-    while (IsWhite(mChar))
+void CXMLParser::SkipWhiteRun() {
+    while (IsWhite(mChar)) {
+        // Indentation runs are taken straight from the reader's block.
+        int available;
+        const char* run = mReader->Remaining(&available);
+        int length = 0;
+        while (length < available && IsWhite(static_cast<unsigned char>(run[length])))
+            ++length;
+        mReader->Skip(length);
         Next();
+    }
 }
 
 void CXMLParser::ReadToken() {
@@ -247,19 +278,40 @@ void CXMLParser::ReadToken() {
     mToken.Clear();
     for (;;) {
         mToken.Add(static_cast<char>(mChar));
-        // Take the rest of the run straight from the reader's block.
+        // Take the rest of the run straight from the reader's block, scanning
+        // and copying in one pass.
         int available;
-        const char* run = mReader->Remaining(&available);
+        const unsigned char* run =
+            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
+        char* out = mToken.Reserve(available);
         int length = 0;
-        while (length < available && IsNameChar(static_cast<unsigned char>(run[length])))
+        while (length < available && kNames.name[run[length]]) {
+            out[length] = static_cast<char>(run[length]);
             ++length;
-        mToken.Append(run, length);
+        }
+        mToken.Commit(length);
         mReader->Skip(length);
         Next();
         if (!IsNameChar(mChar)) break;
     }
     if (mChar < 0) KvThrow::Signal(kEndInName);
     mToken.Terminate();
+}
+
+void CXMLParser::SkipToken() {
+    if (!IsNameChar(mChar)) KvThrow::Signal(mChar < 0 ? kEndInName : "Must be a name here");
+    for (;;) {
+        int available;
+        const unsigned char* run =
+            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
+        int length = 0;
+        while (length < available && kNames.name[run[length]])
+            ++length;
+        mReader->Skip(length);
+        Next();
+        if (!IsNameChar(mChar)) break;
+    }
+    if (mChar < 0) KvThrow::Signal(kEndInName);
 }
 
 // After "<!": a CDATA section, a comment or the document type.
@@ -424,9 +476,10 @@ void CXMLParser::ReadNode() {
             ReadNode();
         }
     }
-    // End tag: its name is read but not compared with the start tag's.
+    // End tag: its name is read but not compared with the start tag's, so
+    // it is not kept either.
     Next();
-    ReadToken();
+    SkipToken();
     SkipWhite();
     if (mChar != '>') KvThrow::Signal("exception");
     CloseNode(token);
@@ -500,12 +553,22 @@ void CXMLParser::ReadData() {
 void CXMLParser::ReadEntity() {
     char name[256];
     int length = 0;
-    for (;;) {
-        Next();
-        if (mChar < 0) KvThrow::Signal("End of Data unexpected");
-        if (mChar == ';') break;
-        if (length == 255) KvThrow::Signal("Entity too big");
-        name[length++] = static_cast<char>(mChar);
+    // A reference that lies whole in the reader's block is taken in one step.
+    int available;
+    const char* run = mReader->Remaining(&available);
+    const void* end = memchr(run, ';', static_cast<size_t>(available < 256 ? available : 256));
+    if (end != nullptr) {
+        length = static_cast<int>(static_cast<const char*>(end) - run);
+        memcpy(name, run, static_cast<size_t>(length));
+        mReader->Skip(length + 1);
+    } else {
+        for (;;) {
+            Next();
+            if (mChar < 0) KvThrow::Signal("End of Data unexpected");
+            if (mChar == ';') break;
+            if (length == 255) KvThrow::Signal("Entity too big");
+            name[length++] = static_cast<char>(mChar);
+        }
     }
     name[length] = '\0';
     Next();

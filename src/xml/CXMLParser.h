@@ -121,11 +121,16 @@ public:
 private:
     void Run(XIXMLReadStream* stream, bool fast);
     int Next() { return mChar = mReader->ReadChar(); }
-    void SkipWhite();
+    void SkipWhite() {
+        if (mChar == ' ' || mChar == '\n' || mChar == '\t' || mChar == '\r') SkipWhiteRun();
+    }
+    void SkipWhiteRun();
     // Appends the bytes of the current block up to `stop1` or `stop2` to the
     // text buffer, then reads the next character.
     void TakeRun(int stop1, int stop2);
     void ReadToken();
+    // As ReadToken, without keeping the name.
+    void SkipToken();
     void ReadInfo();
     bool ReadPI();
     void ReadComment();

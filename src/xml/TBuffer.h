@@ -30,9 +30,24 @@ public:
     void Append(const T* values, int count) {
         if (count <= 0) return;
         if (count > mCapacity - mLength) Grow(mLength + count);
-        memcpy(mData + mLength, values, static_cast<size_t>(count) * sizeof(T));
+        if (count <= 16) {
+            // Names and short runs: a loop beats a call to memcpy. The
+            // destination is held locally: the stores could alias the fields.
+            T* out = mData + mLength;
+            for (int i = 0; i < count; ++i)
+                out[i] = values[i];
+        } else {
+            memcpy(mData + mLength, values, static_cast<size_t>(count) * sizeof(T));
+        }
         mLength += count;
     }
+    // Room for `count` more elements past the contents; Commit() then counts
+    // the ones written there.
+    T* Reserve(int count) {
+        if (count > mCapacity - mLength) Grow(mLength + count);
+        return mData + mLength;
+    }
+    void Commit(int count) { mLength += count; }
     void Truncate(int length) {
         if (length >= 0 && length < mLength) mLength = length;
     }

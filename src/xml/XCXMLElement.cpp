@@ -1,5 +1,6 @@
 // Elements and the document root.
 #include <cstring>
+#include <typeinfo>
 
 #include "foundation/KvThrow.h"
 #include "xml/XCXMLNode.h"
@@ -10,8 +11,9 @@ namespace KorvelXML {
 
 using Korvel::KvThrow;
 
-XCXMLElement::XCXMLElement(const XCXMLKey& name) : mName(name) {
+XCXMLElement::XCXMLElement(const XCXMLKey& name, NodePool* pool) : mName(name) {
     if (name.IsNull()) KvThrow::SignalNULL(nullptr);
+    SetPool(pool);
 }
 
 XCXMLElement::~XCXMLElement() {
@@ -41,7 +43,13 @@ void XCXMLElement::DestroyContent() {
     while (XIXMLAttribute* attribute = attributes) {
         attributes = attribute->GetNext();
         attribute->SetNext(nullptr);
-        if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) own->Detach();
+        // Attributes are ours in practice: a type comparison is cheaper than
+        // a cast through the hierarchy.
+        if (typeid(*attribute) == typeid(XCXMLAttribute)) {
+            static_cast<XCXMLAttribute*>(attribute)->Detach();
+        } else if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) {
+            own->Detach();
+        }
         try {
             attribute->Destroy();
         } catch (...) {
@@ -157,7 +165,7 @@ unsigned XCXMLElement::IndexOf(const XIXMLNode* node) const {
 }
 
 XIXMLAttribute* XCXMLElement::AddAttribute(const XCXMLKey& name, const char* value) {
-    XCXMLAttribute* attribute = XCXMLAttribute::Create(this, name, value);
+    XCXMLAttribute* attribute = XCXMLAttribute::Create(Pool(), this, name, value);
     if (mLastAttribute != nullptr) {
         mLastAttribute->SetNext(attribute);
     } else {
@@ -186,21 +194,21 @@ void XCXMLElement::RemoveAttribute(XIXMLAttribute* attribute) {
 }
 
 XIXMLPI* XCXMLElement::AddPI(const char* processor, const char* instruction) {
-    return Attach(this, new XCXMLPI(processor, instruction));
+    return Attach(this, new (Pool()) XCXMLPI(processor, instruction));
 }
 
 XIXMLComment* XCXMLElement::AddComment(const char* comment) {
-    return Attach(this, new XCXMLComment(comment));
+    return Attach(this, new (Pool()) XCXMLComment(comment));
 }
 
 XIXMLDocType* XCXMLElement::AddDocType(const XCXMLKey& token, const char* publicId,
                                        const char* systemId, const char* local) {
-    return Attach(this, new XCXMLDocType(token, publicId, systemId, local));
+    return Attach(this, new (Pool()) XCXMLDocType(token, publicId, systemId, local));
 }
 
 XIXMLData* XCXMLElement::AddData(const char* text) {
     if (GetData() != nullptr) KvThrow::Signal("Only one data node for an element");
-    return Attach(this, XCXMLData::Create(text));
+    return Attach(this, XCXMLData::Create(Pool(), text));
 }
 
 XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
@@ -208,11 +216,20 @@ XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
         if (provider != nullptr) provider->Destroy();
         KvThrow::Signal("Only one data node for an element");
     }
-    return Attach(this, new XCXMLData(provider));
+    XCXMLData* data;
+    try {
+        data = new (Pool()) XCXMLData(provider);
+    } catch (...) {
+        // The node owns the provider from here on, also when it cannot be made.
+        if (provider != nullptr) provider->Destroy();
+        throw;
+    }
+    data->SetPool(Pool());
+    return Attach(this, data);
 }
 
 XIXMLElement* XCXMLElement::AddElement(const XCXMLKey& name) {
-    XCXMLElement* element = new XCXMLElement(name);
+    XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
     // A fresh element cannot be an ancestor: append directly.
     if (mLastNode != nullptr) {
         mLastNode->SetNext(element);
@@ -359,24 +376,27 @@ void XCXMLElement::Copy(XIXMLElement* target) const {
 
 // ---------------------------------------------------------------- XCXMLRoot
 
-XCXMLRoot::XCXMLRoot() : mHashKey(new CHashKey(0, 10)) {
+XCXMLRoot::XCXMLRoot() {
+    // The root holds the pool's first reference; the pool holds the names.
+    NodePool* pool = new NodePool();
+    SetPool(pool);
     try {
-        mHashKey->Grow(64);
-        SetName(mHashKey->GetKey(""));
+        SetName(pool->Names().GetKey(""));
     } catch (...) {
-        delete mHashKey;
+        pool->Release();
         throw;
     }
 }
 
 XCXMLRoot::~XCXMLRoot() {
-    // Children go first: the table holds the names they point to.
+    // Children go first; the pool then lives on while nodes taken out of
+    // the document still use it.
     DestroyContent();
-    delete mHashKey;
+    Pool()->Release();
 }
 
 const XCXMLKey& XCXMLRoot::GetKey(const char* text) const {
-    return mHashKey->GetKey(text);
+    return Pool()->Names().GetKey(text);
 }
 
 void XCXMLRoot::WriteTo(XCXMLWriter* writer, int depth) const {

@@ -11,6 +11,8 @@
 
 namespace KorvelXML {
 
+class NodePool;
+
 class XCXMLKey {
 public:
     XCXMLKey() = default;
@@ -34,7 +36,8 @@ private:
 class CHashKey {
 public:
     // Starts with `capacity` slots (0 is allowed: the first lookup grows to 64).
-    CHashKey(int capacity, int probeLimit);
+    // With a pool, the names are copied into it and live as long as it does.
+    CHashKey(int capacity, int probeLimit, NodePool* strings = nullptr);
     ~CHashKey();
     CHashKey(const CHashKey&) = delete;
     CHashKey& operator=(const CHashKey&) = delete;
@@ -66,10 +69,13 @@ private:
     const XCXMLKey* FindOverflow(const char* name) const;
     const XCXMLKey& AddOverflow(char* name);
 
+    char* CopyName(const char* name);
+
     XCXMLKey* mSlots = nullptr;
     int mCapacity = 0;
     int mProbeLimit = 0;
     int mCount = 0;
+    NodePool* mStrings;
     // Created on first use only; keys point at strings the table owns.
     std::unique_ptr<std::unordered_map<std::string_view, XCXMLKey>> mOverflow;
 };

@@ -180,18 +180,19 @@ void XCXMLDocType::Copy(XIXMLElement* target) const {
 
 namespace {
 
-// A block holding an object of `size` bytes followed by a copy of `text`;
-// `*copy` receives the address of the copy.
-void* BlockWithText(size_t size, const char* text, char** copy) {
+// A node block (NodeMemory) holding an object of `size` bytes followed by a
+// copy of `text`; `*copy` receives the address of the copy.
+void* BlockWithText(NodePool* pool, size_t size, const char* text, char** copy) {
     if (text == nullptr) KvThrow::SignalNULL(nullptr);
     const size_t length = strlen(text);
-    void* block = ::operator new(size + length + 1);
+    void* block = NodeMemory::Allocate(size + length + 1, pool);
     *copy = static_cast<char*>(block) + size;
     memcpy(*copy, text, length + 1);
     return block;
 }
 
-// Replaces a string that may live inside its owner's block.
+// Replaces a string that may live inside its owner's block. The new one goes
+// to the heap, so that changing a value over and over reuses memory.
 void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
     char* copy = CopyText(text);
     if (*onHeap) free(*target);
@@ -201,10 +202,12 @@ void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
 
 }  // namespace
 
-XCXMLData* XCXMLData::Create(const char* text) {
+XCXMLData* XCXMLData::Create(NodePool* pool, const char* text) {
     char* copy;
-    void* block = BlockWithText(sizeof(XCXMLData), text, &copy);
-    return new (block) XCXMLData(copy, InlineText{});
+    void* block = BlockWithText(pool, sizeof(XCXMLData), text, &copy);
+    XCXMLData* data = ::new (block) XCXMLData(copy, InlineText{});
+    data->SetPool(pool);
+    return data;
 }
 
 XCXMLData::XCXMLData(const char* text) : mText(CopyText(text)) {}
@@ -288,12 +291,13 @@ void XCXMLData::Copy(XIXMLElement* target) const {
 
 // ----------------------------------------------------------- XCXMLAttribute
 
-XCXMLAttribute* XCXMLAttribute::Create(XIXMLElement* element, const XCXMLKey& name,
+XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                        const char* value) {
     if (name.IsNull()) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(sizeof(XCXMLAttribute), value, &copy);
-    return new (block) XCXMLAttribute(element, name, copy, InlineText{});
+    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, &copy);
+    XCXMLAttribute* attribute = ::new (block) XCXMLAttribute(element, name, copy, InlineText{});
+    return attribute;
 }
 
 XCXMLAttribute::XCXMLAttribute(XIXMLElement* element, const XCXMLKey& name, const char* value)

@@ -1,10 +1,13 @@
 // The concrete nodes of the XML document model. They are created only by the
 // factory operations of XCXMLElement and reached through the XI interfaces;
 // each owns its strings, an element owns its children and attributes, the
-// root owns the name table. Not thread-safe.
+// root owns the name table. The nodes of a document and the strings they are
+// made with live in the document's pool (NodePool.h), which stays until the
+// document and every node taken out of it are destroyed. Not thread-safe.
 #pragma once
 
 #include "foundation/XCMine.h"
+#include "xml/NodePool.h"
 #include "xml/XCXMLKey.h"
 #include "xml/XIXMLNode.h"
 
@@ -22,6 +25,19 @@ public:
     // Unlinks the node from its parent; failures are reported, never raised.
     ~XCXMLNode() override;
 
+    // Nodes come from their document's pool, or from the heap without one.
+    static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
+    static void* operator new(size_t size, NodePool* pool) {
+        return NodeMemory::Allocate(size, pool);
+    }
+    static void operator delete(void* block) { NodeMemory::Free(block); }
+    static void operator delete(void* block, NodePool*) { NodeMemory::Free(block); }
+
+    // The pool the node's children and strings come from (null: the heap).
+    // Set by the factories; the node's own block holds the reference.
+    NodePool* Pool() const { return mPool; }
+    void SetPool(NodePool* pool) { mPool = pool; }
+
 protected:
     XCXMLNode() = default;
     XCXMLNode(const XCXMLNode&) = delete;
@@ -30,13 +46,14 @@ protected:
 private:
     XIXMLNode* mNext = nullptr;
     XIXMLElement* mParent = nullptr;
+    NodePool* mPool = nullptr;
     Korvel::XCMine mGuard;
 };
 
 class XCXMLElement : public XIXMLElement, public XCXMLNode {
 public:
-    // A null name raises a null-pointer failure.
-    explicit XCXMLElement(const XCXMLKey& name);
+    // A null name raises a null-pointer failure. Children come from `pool`.
+    explicit XCXMLElement(const XCXMLKey& name, NodePool* pool = nullptr);
 
     const XIXMLNode* AsNode() const override { return this; }
     XIXMLNode* AsNode() override { return this; }
@@ -104,10 +121,7 @@ public:
     void WriteTo(XCXMLWriter* writer, int depth) const override;
     // Copies the children into `target`.
     void Copy(XIXMLElement* target) const override;
-    const CHashKey& GetHashKey() const { return *mHashKey; }
-
-private:
-    CHashKey* mHashKey;
+    const CHashKey& GetHashKey() const { return Pool()->Names(); }
 };
 
 class XCXMLPI : public XIXMLPI, public XCXMLNode {
@@ -174,11 +188,9 @@ private:
 
 class XCXMLData final : public XIXMLData, public XCXMLNode {
 public:
-    // One allocation for the node and its text; a null text raises.
-    static XCXMLData* Create(const char* text);
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void* operator new(size_t, void* place) noexcept { return place; }
-    static void operator delete(void* block) { ::operator delete(block); }
+    // One allocation from `pool` (or the heap) for the node and its text; a
+    // null text raises.
+    static XCXMLData* Create(NodePool* pool, const char* text);
 
     explicit XCXMLData(const char* text);
     // Takes ownership of the provider; a null provider raises.
@@ -207,11 +219,12 @@ private:
 
 class XCXMLAttribute final : public XIXMLAttribute {
 public:
-    // One allocation for the attribute and its value; a null value raises.
-    static XCXMLAttribute* Create(XIXMLElement* element, const XCXMLKey& name, const char* value);
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void* operator new(size_t, void* place) noexcept { return place; }
-    static void operator delete(void* block) { ::operator delete(block); }
+    // One allocation from `pool` (or the heap) for the attribute and its
+    // value; a null value raises.
+    static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
+                                  const char* value);
+    static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
+    static void operator delete(void* block) { NodeMemory::Free(block); }
 
     XCXMLAttribute(XIXMLElement* element, const XCXMLKey& name, const char* value);
     // Unlinks the attribute from its element; failures are reported.

@@ -1,5 +1,8 @@
 // A document: owns one root (an element with an empty name that also owns the
-// document's name table). Not thread-safe; separate documents are independent.
+// document's name table) and the pool its nodes come from. Not thread-safe;
+// separate documents are independent, except that a node moved from one into
+// the other keeps using its first document's pool: such documents are used
+// from one thread at a time. The pool outlives the tree while such nodes live.
 #pragma once
 
 #include "xml/XCXMLKey.h"

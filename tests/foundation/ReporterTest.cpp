@@ -1,6 +1,14 @@
 // The reporting facade, the file reporter, reporter scopes, benchmarks,
 // raising operations, the deletion guard and the foundation log layer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <stdexcept>
 #include <string>
@@ -97,6 +105,61 @@ TEST(FileReporter, FormattingIsCutAtTheBufferSize) {
     XCReporter::Message(XIReporter::kMessage, "%s", longText.c_str());
     EXPECT_EQ(log.text(), "Error   : " + std::string(2047, 'x') +
                               "\nMessage : " + std::string(4095, 'x') + "\n");
+}
+
+TEST(FileReporter, LongRawTextIsWrittenWholeAndKeepsErrno) {
+    FileLog log;
+    std::string longText(100000, 'z');
+    longText[50000] = '\n';
+    errno = ENOSPC;
+    XCReporter::SendMsg2Reporter(XIReporter::kTrace, longText.c_str());
+    EXPECT_EQ(errno, ENOSPC);
+    XCReporter::Printf("after");
+    EXPECT_EQ(log.text(), "Trace : " + longText + "\nMessage : after\n");
+}
+
+namespace {
+void IgnoreSignal(int) {}
+}  // namespace
+
+// A reader that drains a named pipe slowly and keeps interrupting the writer:
+// the writer sees interrupted calls and short writes and must go on with the
+// rest of the line.
+TEST(FileReporter, InterruptedAndShortWritesStillDeliverTheWholeLine) {
+    TempDir dir;
+    const std::string path = dir.file("Pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    XCFileReporter reporter(path.c_str());  // deletes the pipe: make it again
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = IgnoreSignal;  // no SA_RESTART: calls return EINTR
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    const std::string text(300000, 'q');  // more than a pipe holds
+    const pthread_t writer = pthread_self();
+    std::string received;
+    std::thread reader([&] {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        char chunk[4096];
+        for (;;) {
+            pthread_kill(writer, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            received.append(chunk, static_cast<size_t>(got));
+        }
+        close(fd);
+    });
+    reporter.Message(XIReporter::kMessage, text.c_str());
+    reader.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(received.size(), text.size() + 11);
+    EXPECT_TRUE(received == "Message : " + text + "\n");
 }
 
 TEST(StandardOutput, WithoutReporterEveryKindPrintsItsOutputName) {

@@ -431,3 +431,82 @@ TEST(XMLModel, ReportsWhatFailsWhileANodeIsDestroyed) {
               "== NULL (pointer is NULL))");
     EXPECT_EQ(WriteTree(tree), "<a/>\n<b/>\n");
 }
+
+// Nodes live in their document's pool: a node moved out of a document, kept
+// detached, or copied, must stay whole after that document is destroyed (run
+// under AddressSanitizer, which also sees a pool that is never freed).
+TEST(XMLModel, NodesMovedOrCopiedOutOfADocumentOutliveIt) {
+    int alive = 0;
+    XCXMLTree target;
+    XIXMLElement* top = AddElement(target, target.GetRoot(), "top");
+    XIXMLElement* detached = nullptr;
+    {
+        auto source = std::make_unique<XCXMLTree>();
+        XIXMLElement* r = AddElement(*source, source->GetRoot(), "r");
+        XIXMLElement* moved = AddElement(*source, r, "moved");
+        moved->AddAttribute(source->GetKey("id"), "7");
+        AddElement(*source, moved, "inner")->AddData("inner text");
+        moved->AddComment("note");
+        XIXMLElement* copied = AddElement(*source, r, "copied");
+        copied->AddAttribute(source->GetKey("k"), "v");
+        copied->AddData(new TextProvider("P", true, true, &alive));
+        detached = AddElement(*source, r, "detached");
+        detached->AddData("kept");
+
+        r->RemoveNode(moved->AsNode());
+        top->AddNode(moved->AsNode());
+        copied->AsNode()->Copy(top);
+        r->RemoveNode(detached->AsNode());
+        source.reset();  // the source document goes first
+    }
+    EXPECT_EQ(alive, 1);  // the copy's provider; the source's went with it
+
+    // The moved element still reads, changes and grows.
+    XIXMLElement* moved = top->FindFirstElement();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_STREQ(moved->GetName().c_str(), "moved");
+    moved->GetFirstAttribute()->SetValue("8");
+    moved->AddElement(target.GetKey("added"))->AddAttribute(target.GetKey("x"), "y");
+    moved->FindFirstElement()->GetData()->SetData("changed");
+    EXPECT_STREQ(detached->GetName().c_str(), "detached");
+    EXPECT_STREQ(detached->GetData()->GetData(), "kept");
+    detached->GetData()->SetData("still kept");
+    top->AddNode(detached->AsNode());
+    EXPECT_EQ(WriteTree(target),
+              "<top>\n"
+              "\t<moved id=\"8\">\n"
+              "\t\t<inner>changed</inner>\n"
+              "\t\t<!--note-->\n"
+              "\t\t<added x=\"y\"/>\n"
+              "\t</moved>\n"
+              "\t<copied k=\"v\"><![CDATA[P]]></copied>\n"
+              "\t<detached>still kept</detached>\n"
+              "</top>\n");
+
+    // Destroyed one by one, each node lets go of the pool it came from.
+    moved->Destroy();
+    detached->Destroy();
+    EXPECT_EQ(WriteTree(target), "<top>\n\t<copied k=\"v\"><![CDATA[P]]></copied>\n</top>\n");
+}
+
+// A copy made into another document is its own: destroying the source, and
+// then the nodes of the copy one by one, leaves the target whole.
+TEST(XMLModel, CopiedDocumentOutlivesItsSource) {
+    auto source = std::make_unique<XCXMLTree>();
+    XIXMLElement* r = AddElement(*source, source->GetRoot(), "r");
+    for (int i = 0; i < 1000; ++i) {
+        XIXMLElement* e = AddElement(*source, r, "e");
+        e->AddAttribute(source->GetKey("n"), std::to_string(i).c_str());
+        e->AddData(std::string(static_cast<size_t>(i % 300), 'x').c_str());
+    }
+    const std::string expected = WriteTree(*source);
+    XCXMLTree target;
+    source->GetRoot()->AsNode()->Copy(target.GetRoot());
+    source.reset();
+    EXPECT_EQ(WriteTree(target), expected);
+    XIXMLElement* copy = target.GetRoot()->FindFirstElement();
+    EXPECT_EQ(copy->FindElementByIndex(999)->GetFirstAttribute()->GetName(), target.GetKey("n"));
+    while (XIXMLElement* e = copy->FindFirstElement())
+        e->Destroy();
+    EXPECT_EQ(WriteTree(target), "<r/>\n");
+}

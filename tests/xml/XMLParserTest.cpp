@@ -355,12 +355,14 @@ TEST(XMLTreeReader, HandsCDataSectionsToItsReader) {
 }
 
 TEST(XMLTreeReader, ReadsAcrossBlockBoundaries) {
-    // Names, values, texts and references straddle the 1024-byte blocks.
+    // Names, values, texts, references and indentation straddle the
+    // 1024-byte blocks.
     std::string text = "<root>";
     std::string expected = "<root>";
     for (int i = 0; i < 600; ++i) {
         std::string name = "element" + std::to_string(i);
         std::string value = std::string(static_cast<size_t>(i % 37), 'v');
+        text += "\n" + std::string(static_cast<size_t>(i % 23), i % 2 ? ' ' : '\t');
         text += "<" + name + " attribute=\"" + value + "&amp;\">t" + std::to_string(i) +
                 "&#233;&lt;</" + name + ">";
         expected += "\n\t<" + name + " attribute=\"" + value + "&amp;\">t" + std::to_string(i) +

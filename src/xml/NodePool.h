@@ -1,0 +1,99 @@
+// Memory of one XML document (internal): its nodes, attributes, the strings
+// they are made with and its interned names are carved from large chunks and
+// never freed one by one (a destroyed node's block serves the next node of
+// its size; strings set later live on the heap). The pool is counted: the
+// document holds one reference and every node allocated from it holds one,
+// so a node removed from its document, or moved into another one, stays
+// valid after its first document is gone. Such a node keeps allocating its
+// new children from its first pool: documents that exchanged nodes must be
+// used from one thread at a time.
+#pragma once
+
+#include <cstddef>
+
+#include "xml/XCXMLKey.h"
+
+namespace KorvelXML {
+
+class NodePool {
+public:
+    // A pool holding one reference, the caller's.
+    NodePool();
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+
+    void Retain() { ++mReferences; }
+    // Frees the pool and all its memory with the last reference.
+    void Release() {
+        if (--mReferences == 0) delete this;
+    }
+
+    // A block of `size` bytes aligned for any node; raises a null-pointer
+    // failure when memory runs out.
+    void* Allocate(size_t size) {
+        size = (size + kAlignment - 1) & ~(kAlignment - 1);
+        if (size <= static_cast<size_t>(mEnd - mNext)) {
+            void* block = mNext;
+            mNext += size;
+            return block;
+        }
+        return AllocateSlow(size);
+    }
+    // A node block of `size` bytes (a multiple of kAlignment): one given back
+    // with Recycle when there is one of that size, else a new one.
+    void* AllocateNode(size_t size) {
+        if (size <= kRecycledLimit) {
+            FreeBlock*& head = mRecycled[size / kAlignment];
+            if (head != nullptr) {
+                FreeBlock* block = head;
+                head = block->next;
+                return block;
+            }
+        }
+        return Allocate(size);
+    }
+    // Keeps the block of a destroyed node for the next node of its size, so
+    // that a long-lived document edited over and over does not keep growing.
+    void Recycle(void* block, size_t size) {
+        if (size > kRecycledLimit) return;
+        auto* free = static_cast<FreeBlock*>(block);
+        free->next = mRecycled[size / kAlignment];
+        mRecycled[size / kAlignment] = free;
+    }
+
+    // A copy of `text` in the pool; a null text raises a null-pointer failure.
+    char* CopyText(const char* text);
+
+    // The document's interned names; their strings live in this pool.
+    CHashKey& Names() { return mNames; }
+
+    static constexpr size_t kAlignment = 8;
+    static constexpr size_t kRecycledLimit = 512;
+
+private:
+    ~NodePool();
+    void* AllocateSlow(size_t size);
+
+    struct Chunk {
+        Chunk* next;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    FreeBlock* mRecycled[kRecycledLimit / kAlignment + 1] = {};
+    Chunk* mChunks = nullptr;
+    char* mNext = nullptr;
+    char* mEnd = nullptr;
+    size_t mChunkSize;
+    long mReferences = 1;
+    CHashKey mNames;
+};
+
+// Memory of one node object: a block from `pool` (taking a reference on it)
+// or from the heap when `pool` is null, preceded by its origin and size.
+namespace NodeMemory {
+void* Allocate(size_t size, NodePool* pool);
+void Free(void* block);
+}  // namespace NodeMemory
+
+}  // namespace KorvelXML
