@@ -8,6 +8,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
+#include "image/freeimage/FreeImageStream.h"
 #include "image/freeimage/ImageCache.h"
 
 namespace Korvel {
@@ -46,39 +47,12 @@ struct BitmapHolder {
     }
 };
 
-// FreeImage reads and writes through a standard I/O stream.
-unsigned ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-
-// A short write marks the stream as failed; the save then reports it.
-unsigned WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
-}
-
-int SeekProc(fi_handle handle, long offset, int origin) {
-    return fseek(static_cast<FILE*>(handle), offset, origin);
-}
-
-long TellProc(fi_handle handle) {
-    return ftell(static_cast<FILE*>(handle));
-}
-
-FreeImageIO StreamIO() {
-    FreeImageIO io;
-    io.read_proc = &ReadProc;
-    io.write_proc = &WriteProc;
-    io.seek_proc = &SeekProc;
-    io.tell_proc = &TellProc;
-    return io;
-}
-
 // Opens the file once, as a regular file only (a FIFO or a device is refused
 // without waiting), and decodes it; `fif` receives the detected format.
 FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT* fif = nullptr) {
     FILE* file = QRX::qrx_path::open_regular(path);
     if (!file) return nullptr;
-    FreeImageIO io = StreamIO();
+    FreeImageIO io = QRX::FreeImageStreamIO();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
     FIBITMAP* bitmap = nullptr;
     if (format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
@@ -240,7 +214,7 @@ unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image)
     // was written and synced.
     AtomicFile out(path);
     FILE* stream = out.open() ? out.stream() : nullptr;
-    FreeImageIO io = StreamIO();
+    FreeImageIO io = QRX::FreeImageStreamIO();
     if (!stream ||
         !FreeImage_SaveToHandle(chosen->format, bitmap.bitmap, &io, stream, chosen->flags) ||
         !out.commit()) {
@@ -278,3 +252,36 @@ unsigned ImageTool::clear_cache() {
 }
 
 }  // namespace Korvel
+
+namespace QRX {
+
+namespace {
+
+unsigned ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+
+unsigned WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+
+int SeekProc(fi_handle handle, long offset, int origin) {
+    return fseek(static_cast<FILE*>(handle), offset, origin);
+}
+
+long TellProc(fi_handle handle) {
+    return ftell(static_cast<FILE*>(handle));
+}
+
+}  // namespace
+
+FreeImageIO FreeImageStreamIO() {
+    FreeImageIO io;
+    io.read_proc = &ReadProc;
+    io.write_proc = &WriteProc;
+    io.seek_proc = &SeekProc;
+    io.tell_proc = &TellProc;
+    return io;
+}
+
+}  // namespace QRX

@@ -8,6 +8,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
+#include "image/freeimage/FreeImageStream.h"
 
 namespace platform::media {
 
@@ -32,20 +33,6 @@ struct MemoryDeleter {
 };
 using FreeImageMemory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 
-// FreeImage reads and writes files through a standard I/O stream.
-unsigned readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-unsigned writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
-}
-int seekProc(fi_handle handle, long offset, int origin) {
-    return fseek(static_cast<FILE*>(handle), offset, origin);
-}
-long tellProc(fi_handle handle) {
-    return ftell(static_cast<FILE*>(handle));
-}
-
 // Where a picture comes from: a file opened once (a regular file only, so
 // that a FIFO or a device is refused instead of read for ever), or bytes in
 // memory.
@@ -53,7 +40,7 @@ struct Source {
     const std::string* path = nullptr;
     FILE* file = nullptr;
     FIMEMORY* memory = nullptr;
-    FreeImageIO io{&readProc, &writeProc, &seekProc, &tellProc};
+    FreeImageIO io = QRX::FreeImageStreamIO();
 
     // By signature; a file without one (TGA files without footer) by its name.
     FREE_IMAGE_FORMAT format() {
