@@ -58,17 +58,11 @@ void MCUtilityAppDelegate::applicationWillTerminate() {
 void MCUtilityAppDelegate::showAboutWindow() {
     MCAboutWindowController* about = MCAboutWindowController::shared();
     const platform::Bundle& bundle = platform::Bundle::main();
-    // The same long version as the main window: short version (build).
-    std::string version = bundle.infoValue("CFBundleShortVersionString");
-    const std::string build = bundle.infoValue("CFBundleVersion");
-    if (!build.empty() && build != version) version += " (" + build + ")";
     const std::string name = bundle.infoValue("CFBundleName");
-    std::string title = bundle.localizedString("About %@", "About %@");
-    if (const size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, name);
     platform::Window* window = about->window();
-    window->setTitle(title);
+    window->setTitle(UtilityText("About %@", name));
     window->setTransientParent(mWindow.get());
-    about->closeButton()->setTitle(bundle.localizedString("Close", "Close"));
+    about->closeButton()->setTitle(UtilityText("Close"));
     if (!dynamic_cast<platform::ImageView*>(about->iconImageView())) {
         if (std::shared_ptr<platform::Image> icon = platform::Image::fromFile(IconPath())) {
             auto view = std::make_shared<platform::ImageView>(about->iconImageView()->frame());
@@ -76,7 +70,7 @@ void MCUtilityAppDelegate::showAboutWindow() {
             about->setIconImage(view);
         }
     }
-    about->setVersionString(version);
+    about->setVersionString(UtilityLongVersion());
     about->setAboutString("");
     about->setAppName(name);
     about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));

@@ -23,19 +23,6 @@ constexpr double kHeight = 300;
 constexpr double kMinWidth = 520;
 constexpr double kMinHeight = 300;
 
-// The utility's own texts in the interface language.
-std::string Text(const std::string& english) {
-    return platform::Bundle::main().localizedString(english, english);
-}
-
-// "About %@" and its kind with the application's name in place of "%@".
-std::string TextWithName(const std::string& english, const std::string& name) {
-    std::string text = Text(english);
-    const size_t at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
-}
-
 std::shared_ptr<platform::TextField> Label(const Rect& frame, const std::string& text,
                                            const platform::Color& color) {
     auto label = std::make_shared<platform::TextField>(frame);
@@ -57,14 +44,27 @@ std::shared_ptr<T> Loaded(const Rect& frame) {
 
 }  // namespace
 
+std::string UtilityText(const std::string& english, const std::string& name) {
+    std::string text = platform::Bundle::main().localizedString(english, english);
+    const size_t at = text.find("%@");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
+
+std::string UtilityLongVersion() {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    std::string version = bundle.infoValue("CFBundleShortVersionString");
+    const std::string build = bundle.infoValue("CFBundleVersion");
+    if (!build.empty() && build != version) version += " (" + build + ")";
+    return version;
+}
+
 UtilityFacts UtilityFacts::gather(MCApplication4& application) {
     const platform::Bundle& bundle = platform::Bundle::main();
     UtilityFacts facts;
     facts.name = bundle.infoValue("CFBundleName");
     if (facts.name.empty()) facts.name = application.GetApplicationName();
-    facts.version = bundle.infoValue("CFBundleShortVersionString");
-    const std::string build = bundle.infoValue("CFBundleVersion");
-    if (!build.empty()) facts.version += " (" + build + ")";
+    facts.version = UtilityLongVersion();
     facts.logPath = application.GetReporterPath(false);
     facts.mediaFolder = application.GetMediaFolder();
 
@@ -114,34 +114,36 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
         y -= 26;
         return shown;
     };
-    mLogPathLabel = row(Text("Log file"), facts.logPath);
-    row(Text("Media folder"), facts.mediaFolder.empty() ? Text("(not set)") : facts.mediaFolder);
+    mLogPathLabel = row(UtilityText("Log file"), facts.logPath);
+    row(UtilityText("Media folder"),
+        facts.mediaFolder.empty() ? UtilityText("(not set)") : facts.mediaFolder);
     const size_t shown = std::min<size_t>(facts.collections.size(), 4);
-    row(Text("Diagnostic collections"), shown == 0 ? Text("(none yet)") : facts.collections[0]);
+    row(UtilityText("Diagnostic collections"),
+        shown == 0 ? UtilityText("(none yet)") : facts.collections[0]);
     for (size_t i = 1; i < shown; ++i)
         row("", facts.collections[i]);
 
     add(Loaded<MCDialogFooterbar>(Rect(0, 0, kWidth, 44)), View::WidthSizable | View::MaxYMargin);
     mHelpButton = std::make_shared<platform::Button>(Rect(12, 8, 28, 28));
     mHelpButton->setTitle("?");
-    mHelpButton->setToolTip(Text("Help"));
+    mHelpButton->setToolTip(UtilityText("Help"));
     mHelpButton->setTarget(target);
     mHelpButton->setAction("showHelpWindow:");
     add(mHelpButton, View::MaxXMargin | View::MaxYMargin);
     mAboutButton = std::make_shared<platform::Button>(Rect(kWidth - 112, 8, 100, 28));
-    mAboutButton->setTitle(Text("About…"));
-    mAboutButton->setToolTip(TextWithName("About %@", facts.name));
+    mAboutButton->setTitle(UtilityText("About…"));
+    mAboutButton->setToolTip(UtilityText("About %@", facts.name));
     mAboutButton->setTarget(target);
     mAboutButton->setAction("showAboutWindow:");
     add(mAboutButton, View::MinXMargin | View::MaxYMargin);
 
     mApplicationMenu = std::make_shared<platform::Menu>(facts.name);
-    auto about = std::make_shared<platform::MenuItem>(TextWithName("About %@", facts.name),
+    auto about = std::make_shared<platform::MenuItem>(UtilityText("About %@", facts.name),
                                                       "showAboutWindow:");
     about->setTarget(target);
     mApplicationMenu->addItem(about);
     mApplicationMenu->addItem(platform::MenuItem::separatorItem());
-    auto quit = std::make_shared<platform::MenuItem>(TextWithName("Quit %@", facts.name),
+    auto quit = std::make_shared<platform::MenuItem>(UtilityText("Quit %@", facts.name),
                                                      "terminate:", "q");
     quit->setTarget(target);
     mApplicationMenu->addItem(quit);

@@ -16,6 +16,12 @@
 
 class MCApplication4;
 
+// The utility's own texts in the interface language, with `name` in place
+// of "%@" ("About %@").
+std::string UtilityText(const std::string& english, const std::string& name = {});
+// The long version the windows show: short version and build, "6.5 (6.5.0.1)".
+std::string UtilityLongVersion();
+
 // What the window shows.
 struct UtilityFacts {
     std::string name;

@@ -116,17 +116,24 @@ bool OpenChecked(const std::string& folderPath, CheckedFolder* checked) {
     const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
     checked->name = folder.substr(slash + 1);
 
-    checked->parent.fd = Korvel::OpenFolderNoFollow(AT_FDCWD, parent.c_str());
+    // Opens `name` under `at` without following a link and checks it is a
+    // folder of this user; fills `st`. Refusals are reported.
+    auto openOwn = [](int at, const std::string& name, const std::string& shown, Handle& handle,
+                      struct stat& st) {
+        handle.fd = Korvel::OpenFolderNoFollow(at, name.c_str());
+        if (handle.fd < 0) {
+            RefuseFolder(shown, errno == ELOOP || errno == ENOTDIR ? "a link or not a folder"
+                                                                   : strerror(errno));
+            return false;
+        }
+        if (fstat(handle.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+            RefuseFolder(shown, "another owner");
+            return false;
+        }
+        return true;
+    };
     struct stat st;
-    if (checked->parent.fd < 0) {
-        RefuseFolder(parent, errno == ELOOP || errno == ENOTDIR ? "a link or not a folder"
-                                                                : strerror(errno));
-        return false;
-    }
-    if (fstat(checked->parent.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        RefuseFolder(parent, "another owner");
-        return false;
-    }
+    if (!openOwn(AT_FDCWD, parent, parent, checked->parent, st)) return false;
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         XCReporter::Error(
             "XCTmpFolder: %s is writable by other users (mode %03o); "
@@ -134,16 +141,7 @@ bool OpenChecked(const std::string& folderPath, CheckedFolder* checked) {
             parent.c_str(), static_cast<unsigned>(st.st_mode & 0777));
         return false;
     }
-    checked->folder.fd = Korvel::OpenFolderNoFollow(checked->parent.fd, checked->name.c_str());
-    if (checked->folder.fd < 0) {
-        RefuseFolder(folder, errno == ELOOP || errno == ENOTDIR ? "a link or not a folder"
-                                                                : strerror(errno));
-        return false;
-    }
-    if (fstat(checked->folder.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        RefuseFolder(folder, "another owner");
-        return false;
-    }
+    if (!openOwn(checked->parent.fd, checked->name, folder, checked->folder, st)) return false;
     checked->ok = true;
     return true;
 }

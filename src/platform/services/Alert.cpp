@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "platform/ui/QtBridge.h"
+
 namespace platform {
 
 namespace {
@@ -17,10 +19,6 @@ std::mutex& answererMutex() {
 Alert::Answerer& answerer() {
     static Alert::Answerer a;
     return a;
-}
-
-QString toQt(const std::string& text) {
-    return QString::fromUtf8(text.data(), text.size());
 }
 
 }  // namespace
@@ -43,8 +41,8 @@ int Alert::runModal() {
     QWidget* owner = QApplication::activeWindow();
     QMessageBox box(owner);
     box.setWindowTitle(owner ? owner->windowTitle() : QCoreApplication::applicationName());
-    box.setText(toQt(messageText));
-    box.setInformativeText(toQt(informativeText));
+    box.setText(qt::toQString(messageText));
+    box.setInformativeText(qt::toQString(informativeText));
     box.setIcon(style == Style::Critical  ? QMessageBox::Critical
                 : style == Style::Warning ? QMessageBox::Warning
                                           : QMessageBox::Information);
@@ -52,7 +50,7 @@ int Alert::runModal() {
     const QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
                                              QMessageBox::DestructiveRole};
     for (size_t i = 0; i < mButtons.size() && i < 3; ++i)
-        added.push_back(box.addButton(toQt(mButtons[i]), roles[i]));
+        added.push_back(box.addButton(qt::toQString(mButtons[i]), roles[i]));
     if (added.empty()) added.push_back(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(static_cast<QPushButton*>(added.front()));
     box.exec();

@@ -256,20 +256,9 @@ void GraphicsContext::drawText(std::string_view utf8, const Rect& rect, const Fo
     }
     p.setFont(qt::toQFont(font));
     p.setPen(qt::toQColor(color));
-    int flags = Qt::AlignTop | Qt::TextSingleLine;
-    switch (alignment) {
-        case TextAlignment::Left:
-            flags |= Qt::AlignLeft;
-            break;
-        case TextAlignment::Center:
-            flags |= Qt::AlignHCenter;
-            break;
-        case TextAlignment::Right:
-            flags |= Qt::AlignRight;
-            break;
-    }
+    const int flags = Qt::AlignTop | Qt::TextSingleLine | qt::toQtAlignment(alignment);
     p.drawText(QRectF(rect.minX(), rect.minY(), std::abs(rect.width()), std::abs(rect.height())),
-               flags, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+               flags, qt::toQString(utf8));
     p.restore();
 }
 
@@ -292,6 +281,22 @@ void GraphicsContext::drawImage(const PixelImage& image, const Rect& rect) {
 }
 
 namespace qt {
+
+QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+Qt::Alignment toQtAlignment(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Center:
+            return Qt::AlignHCenter;
+        case TextAlignment::Right:
+            return Qt::AlignRight;
+        case TextAlignment::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
 
 QColor toQColor(const Color& c) {
     return QColor::fromRgbF(c.redComponent(), c.greenComponent(), c.blueComponent(),

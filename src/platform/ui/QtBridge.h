@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
@@ -18,6 +19,9 @@
 
 namespace platform::qt {
 
+QString toQString(std::string_view utf8);
+// The horizontal alignment flag of a text alignment.
+Qt::Alignment toQtAlignment(TextAlignment alignment);
 QColor toQColor(const Color& color);
 QPainterPath toQPainterPath(const BezierPath& path);
 QFont toQFont(const Font& font);

@@ -35,10 +35,6 @@ struct EventScope {
     ~EventScope() { --gEventDepth; }
 };
 
-QString toQt(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 int toPixels(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
@@ -291,7 +287,7 @@ void installAccessibleFactory() {
 }
 
 QString mnemonicSafe(const std::string& title) {
-    return toQt(title).replace('&', "&&");
+    return qt::toQString(title).replace('&', "&&");
 }
 
 class ButtonPeer : public ViewPeer {
@@ -323,7 +319,7 @@ protected:
         const bool wordless =
             std::none_of(button.title().begin(), button.title().end(),
                          [](unsigned char c) { return std::isalnum(c) || c >= 0x80; });
-        w->setAccessibleName(wordless && !button.toolTip().empty() ? toQt(button.toolTip())
+        w->setAccessibleName(wordless && !button.toolTip().empty() ? qt::toQString(button.toolTip())
                                                                    : QString());
     }
 };
@@ -390,20 +386,9 @@ protected:
         palette.setColor(QPalette::Base, back);
         w->setPalette(palette);
         w->setFont(qt::toQFont(field.font()));
-        Qt::Alignment align = Qt::AlignVCenter;
-        switch (field.alignment()) {
-            case TextAlignment::Left:
-                align |= Qt::AlignLeft;
-                break;
-            case TextAlignment::Center:
-                align |= Qt::AlignHCenter;
-                break;
-            case TextAlignment::Right:
-                align |= Qt::AlignRight;
-                break;
-        }
+        const Qt::Alignment align = Qt::AlignVCenter | qt::toQtAlignment(field.alignment());
         if (auto* edit = dynamic_cast<LineEditWidget*>(w)) {
-            const QString text = toQt(field.stringValue());
+            const QString text = qt::toQString(field.stringValue());
             if (edit->text() != text) edit->setText(text);
             edit->setFrame(cell.isBezeled());
             edit->setAlignment(align);
@@ -416,7 +401,7 @@ protected:
             label->setTextInteractionFlags(cell.isSelectable() ? Qt::TextSelectableByMouse |
                                                                      Qt::TextSelectableByKeyboard
                                                                : Qt::NoTextInteraction);
-            label->setFullText(toQt(field.stringValue()));
+            label->setFullText(qt::toQString(field.stringValue()));
         }
     }
 };
@@ -534,7 +519,7 @@ void ViewPeer::syncGeometry() {
 void ViewPeer::syncState() {
     QWidget* w = widget();
     if (!w) return;
-    w->setToolTip(QString::fromStdString(mView.toolTip()));
+    w->setToolTip(qt::toQString(mView.toolTip()));
     if (const auto* control = dynamic_cast<const Control*>(&mView))
         w->setEnabled(control->isEnabled());
     syncContent();
