@@ -284,10 +284,10 @@ TEST_F(CommandFixture, UsageErrorsExitWith2AndTouchNothing) {
         {"decode", png, "-o"},
         {"convert", png},
         {"convert", png, dir.file("b.png"), dir.file("c.png")},
-        {"convert", png, dir.file("b.gif")},
-        {"convert", png, dir.file("b.jpeg")},
+        {"convert", png, dir.file("b.pct")},
+        {"convert", png, dir.file("b.mov")},
         {"convert", png, dir.file("noextension")},
-        {"convert", "--to", "gif", png},
+        {"convert", "--to", "pict", png},
         {"convert", "--to", "png"},
         {"info", "--to", "png", png},
     };

@@ -165,7 +165,7 @@ TEST_F(ImageReaderWriterTest, HdrFilesLoadAsRgbeOrReportTheirCode) {
 
 TEST_F(ImageReaderWriterTest, LoadsFromMemoryAsPremultipliedRgba) {
     qrx_image_RGBAn8 picture(3, 2);
-    mediatest::Fill(picture, qrx_RGBAn8(100, 50, 0, 128));  // premultiplied already
+    mediatest::Fill(picture, qrx_RGBAn8(200, 100, 0, 128));  // saved as straight pixels
     const std::string path = dir.file("memory.png");
     ASSERT_TRUE(rw.SaveImageToFile(picture, path.c_str(), XCExtensionTool::eFileTypePNG));
     const std::string bytes = testsupport::readFile(path);
@@ -372,9 +372,9 @@ TEST_F(ImageReaderWriterTest, PreviewsOfHdrImagesAndMovies) {
         ASSERT_TRUE(mediatest::MakeMovie(movie, "64x48", 2));
         const auto fitted = Own(rw.LoadPreviewFromFile(movie.c_str(), 32, 32));
         ASSERT_TRUE(fitted);
-        EXPECT_EQ(fitted->width, 32u);  // movies are not kept to their aspect
-        EXPECT_EQ(fitted->height, 32u);
-        EXPECT_TRUE(mediatest::Near(fitted->at(16, 16), qrx_RGBAn8(255, 0, 0, 255), 24));
+        EXPECT_EQ(fitted->width, 32u);  // movies keep their aspect, as pictures do
+        EXPECT_EQ(fitted->height, 24u);
+        EXPECT_TRUE(mediatest::Near(fitted->at(16, 12), qrx_RGBAn8(255, 0, 0, 255), 24));
         const auto own = Own(rw.LoadPreviewFromFile(movie.c_str(), 0, 0));
         ASSERT_TRUE(own);
         EXPECT_EQ(own->width, 64u);

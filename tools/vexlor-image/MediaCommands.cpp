@@ -14,6 +14,7 @@
 #include "PictureFiles.h"
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
+#include "image/ImageCodecs.h"
 #include "image/XCExtensionTool.h"
 #include "image/services/XCImageTool.h"
 #include "platform/media/MCProxyRenderingProductFactory.h"
@@ -33,9 +34,11 @@ namespace vexlorimage {
 
 const char kMediaCommandsHelp[] =
     "  preview FILE OUT --size WxH  write a preview of FILE (picture, HDR or movie)\n"
-    "                            fitted into W x H, HDR pictures tone-mapped\n"
+    "                            fitted into W x H keeping its shape; an HDR\n"
+    "                            picture is tone-mapped as a 2:1 panorama\n"
     "  snapleaf IN OUT --size WxH   write IN centred on a W x H Snapleaf card\n"
-    "  movie FILE                print the size and duration of a movie\n";
+    "  movie FILE...             print the size and duration of each movie, whatever\n"
+    "                            its extension\n";
 
 namespace {
 
@@ -149,23 +152,14 @@ bool CheckInput(const std::string& path) {
     return problem.empty();
 }
 
-// The file type an output name asks for, when the services write it.
+// The file type an output name asks for, when the services write it: a
+// picture type of the codec table that has a writer.
 bool OutputType(const std::string& path, XCExtensionTool::EFileType& type) {
-    const std::string extension = QRX::qrx_path(path).get_extension();
-    if (extension.size() < 2) return false;
-    type = XCExtensionTool::GetFileTypeFromExtension(extension.substr(1));
-    switch (type) {
-        case XCExtensionTool::eFileTypeJPEG:
-        case XCExtensionTool::eFileTypeBMP:
-        case XCExtensionTool::eFileTypePNG:
-        case XCExtensionTool::eFileTypeTGA:
-        case XCExtensionTool::eFileTypeTIFF:
-        case XCExtensionTool::eFileTypeGIF:
-        case XCExtensionTool::eFileTypePhotoshop:
-            return true;
-        default:
-            return false;
-    }
+    const Korvel::ImageCodec* writer =
+        Korvel::ImageCodecs::shared().writerForExtension(Korvel::ImageCodecs::ExtensionOf(path));
+    if (!writer || writer->kind != Korvel::CodecKind::kPicture) return false;
+    type = writer->type;
+    return true;
 }
 
 // Saves through the services, whose writers put the new file in place of
@@ -210,13 +204,14 @@ int Movie(XCImageTool& tool, const Arguments& args) {
             status = kFileFailed;
             continue;
         }
-        if (!XCExtensionTool::IsMovieExtension(path)) {
-            status = FileError(path, "not a movie file (mov, mpg, mpeg, mp4)");
-            continue;
-        }
+        // The movie reader decides, whatever the extension.
         int width = 0, height = 0, duration = 0;
         if (!tool.GetMovieSizeAndDuration(path.c_str(), width, height, duration)) {
-            status = FileError(path, "cannot read the movie");
+            Korvel::CodecKind kind = Korvel::CodecKind::kMovie;
+            const bool known = Korvel::ImageCodecs::shared().kindOf(path, kind);
+            status = FileError(path, known && kind != Korvel::CodecKind::kMovie
+                                         ? "not a movie file"
+                                         : "cannot read the movie");
             continue;
         }
         printf("%s: %dx%d, %d ms\n", path.c_str(), width, height, duration);

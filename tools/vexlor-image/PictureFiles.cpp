@@ -11,67 +11,15 @@
 #include <new>
 
 #include "foundation/qrx_path.h"
-#include "image/XCExtensionTool.h"
+#include "image/ImageCodecs.h"
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdr.h"
-#include "image/hdr/qrx_hdrtool.h"
-#include "image/psd/qrx_psd.h"
-#include "image/psd/qrx_psdtool.h"
-#include "image/tga/qrx_tgatool.h"
 
 namespace vexlorimage {
 
 using QRX::qrx_image_RGBAn8;
 using QRX::qrx_path;
 using QRX::qrx_RGBAn8;
-
-namespace {
-
-// The writable extensions, without dot; compared without regard to case.
-constexpr const char* kWritable[] = {"tga", "hdr", "jpg", "bmp", "png", "tif", "tiff"};
-
-// Each codec writes its file beside the target and renames it over the
-// target only when complete; a special file (a device, a FIFO) is written in
-// place.
-unsigned SaveDirect(const std::string& path, const Picture& picture, const QRX::qrx_log* log) {
-    const qrx_path target(path);
-    if (target.use_extension(".hdr")) {
-        if (picture.hdr) {
-            return QRX::qrx_hdrtool(log).save(
-                path, static_cast<const QRX::qrx_image_hdr&>(*picture.image));
-        }
-        const qrx_image_RGBAn8& source = *picture.image;
-        const uint64_t count = source.pixel_count();
-        QRX::qrx_image_hdr hdr;
-        if (count > 0) {
-            auto* colours = new (std::nothrow) QRX::qrx_RGBf[count];
-            if (!colours) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-            for (uint64_t i = 0; i < count; ++i) {
-                const qrx_RGBAn8& p = source.pixels[i];
-                colours[i] = QRX::qrx_RGBf(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f);
-            }
-            if (!hdr.resize(source.width, source.height, colours, true)) {
-                delete[] colours;
-                return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-            }
-        }
-        hdr.y_inverted = source.y_inverted;
-        return QRX::qrx_hdrtool(log).save(path, hdr);
-    }
-
-    const qrx_image_RGBAn8* image = picture.image.get();
-    std::unique_ptr<qrx_image_RGBAn8> converted;
-    if (picture.hdr) {
-        converted = ToRGBA8(picture);
-        if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-        image = converted.get();
-    }
-    if (target.use_extension(".tga")) return QRX::qrx_tgatool(log).save(path, *image);
-    Korvel::ImageTool tool(log);
-    return tool.save(path, *image);
-}
-
-}  // namespace
 
 std::string InputProblem(const std::string& path) {
     struct stat st;
@@ -83,52 +31,39 @@ std::string InputProblem(const std::string& path) {
 }
 
 unsigned LoadPicture(const std::string& path, Picture& out, const QRX::qrx_log* log) {
-    const qrx_path file(path);
-    if (Korvel::XCExtensionTool::IsHDRExtension(path)) {
-        auto image = std::make_unique<QRX::qrx_image_hdr>();
-        const unsigned result = QRX::qrx_hdrtool(log).load(path, *image);
-        if (result != QRX::QRX_IMAGE_OK) return result;
-        out.image = std::move(image);
-        out.hdr = true;
-        out.format = "HDR";
-        out.alpha = false;
-        return QRX::QRX_IMAGE_OK;
-    }
+    Korvel::LoadedImage loaded;
+    const unsigned result = Korvel::ImageCodecs::shared().load(path, loaded, log);
+    if (result != QRX::QRX_IMAGE_OK) return result;
+    Korvel::ImageFileInfo info;
+    out.alpha = Korvel::ImageCodecs::shared().info(path, info) && info.alpha;
+    out.image = std::move(loaded.image);
+    out.hdr = loaded.hdr;
+    out.format = loaded.format;
+    return QRX::QRX_IMAGE_OK;
+}
 
-    auto image = std::make_unique<qrx_image_RGBAn8>();
-    if (file.use_extension(".tga")) {
-        const QRX::qrx_tgatool tool(log);
-        const unsigned result = tool.load(path, *image);
-        if (result != QRX::QRX_IMAGE_OK) return result;
-        out.format = "TGA";
-        out.alpha = tool.has_alpha_channel(path);
-    } else if (file.use_extension(".psd")) {
-        const unsigned result = QRX::qrx_psdtool(log).load(path, *image);
-        if (result != QRX::QRX_IMAGE_OK) return result;
-        out.format = "PSD";
-        QRX::qrx_psd::reader reader;
-        out.alpha = reader.open(path) && reader.psd_header()->channels >= 4;
-    } else {
-        const Korvel::ImageTool tool(log);
-        const unsigned result = tool.load_nocache(path, *image, false);
-        if (result != QRX::QRX_IMAGE_OK) return result;
-        if (!tool.get_info(path, out.format, out.alpha)) {
-            out.format = "unknown";
-            out.alpha = false;
-        }
-    }
-    out.image = std::move(image);
-    out.hdr = false;
+unsigned ReadPictureInfo(const std::string& path, Korvel::ImageFileInfo& out) {
+    if (Korvel::ImageCodecs::shared().info(path, out)) return QRX::QRX_IMAGE_OK;
+    // No header answered: the load tells why.
+    Picture picture;
+    const unsigned result = LoadPicture(path, picture, nullptr);
+    if (result != QRX::QRX_IMAGE_OK) return result;
+    out.format = picture.format;
+    out.width = picture.image->width;
+    out.height = picture.image->height;
+    out.alpha = picture.alpha;
     return QRX::QRX_IMAGE_OK;
 }
 
 bool IsWritableExtension(std::string extension) {
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find_if(std::begin(kWritable), std::end(kWritable), [&](const char* known) {
-               return extension == known;
-           }) != std::end(kWritable);
+    return Korvel::ImageCodecs::shared().writerForExtension(extension) != nullptr;
+}
+
+std::string WrittenExtensions() {
+    std::string list;
+    for (const std::string& extension : Korvel::ImageCodecs::shared().writtenExtensions())
+        list += (list.empty() ? "" : ", ") + extension;
+    return list;
 }
 
 unsigned SavePicture(const std::string& path, const Picture& picture, const QRX::qrx_log* log) {
@@ -142,7 +77,17 @@ unsigned SavePicture(const std::string& path, const Picture& picture, const QRX:
     const std::string folder = qrx_path(path).get_path();
     if (!special && access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
         return QRX::QRX_IMAGE_CANNOT_CREATE;
-    return SaveDirect(path, picture, log);
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    const Korvel::ImageCodec* writer =
+        codecs.writerForExtension(Korvel::ImageCodecs::ExtensionOf(path));
+    if (!writer) return Korvel::IMAGE_TOOL_UNKNOWN_FORMAT;
+    // RGBE pixels go as they are to an HDR writer, clamped to 8 bits elsewhere.
+    if (picture.hdr && writer->kind != Korvel::CodecKind::kHdr) {
+        const auto converted = ToRGBA8(picture);
+        if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        return codecs.save(path, *converted, log);
+    }
+    return codecs.save(path, *picture.image, log);
 }
 
 std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture) {

@@ -1,15 +1,16 @@
-// Loading and saving picture files for vexlor-image, routed by extension as the
-// image services route them: HDR extensions to the HDR codec, ".tga" to the TGA
-// codec, ".psd" to the PSD reader, anything else through FreeImage. Outputs are
-// written to a temporary file beside the target and renamed over it, so a
-// failed conversion leaves an existing target untouched; a target that is a
-// device or a FIFO is written in place.
+// Loading and saving picture files for vexlor-image through the codec table
+// the image services use (image/ImageCodecs.h), so that the command and the
+// application read every file alike. Outputs are written to a temporary file
+// beside the target and renamed over it, so a failed conversion leaves an
+// existing target untouched; a target that is a device or a FIFO is written
+// in place.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "foundation/qrx_log.h"
+#include "image/ImageCodecs.h"
 #include "image/qrx_timage.h"
 
 namespace vexlorimage {
@@ -18,7 +19,7 @@ struct Picture {
     // 8-bit RGBA pixels, or RGBE pixels (a QRX::qrx_image_hdr) when `hdr`.
     std::unique_ptr<QRX::qrx_image_RGBAn8> image;
     bool hdr = false;
-    std::string format;  // "HDR", "TGA", "PSD", or FreeImage's format name
+    std::string format;  // the reading codec's name of the format
     bool alpha = false;  // the file carries an alpha channel or transparency
 };
 
@@ -29,11 +30,17 @@ struct Picture {
 // Loads `path`; answers an image result code (0 on success).
 [[nodiscard]] unsigned LoadPicture(const std::string& path, Picture& out, const QRX::qrx_log* log);
 
+// Format, size and alpha of `path` from its header where the codec allows it;
+// answers an image result code.
+[[nodiscard]] unsigned ReadPictureInfo(const std::string& path, Korvel::ImageFileInfo& out);
+
 // Whether an output extension (with or without its dot, any case) is written.
 [[nodiscard]] bool IsWritableExtension(std::string extension);
+// The written extensions, comma-separated, for the help text.
+[[nodiscard]] std::string WrittenExtensions();
 
-// Saves by the extension of `path` (".tga" and ".hdr" through our codecs,
-// others through FreeImage); answers an image result code.
+// Saves by the extension of `path`, through the table's writer for it;
+// answers an image result code.
 [[nodiscard]] unsigned SavePicture(const std::string& path, const Picture& picture,
                                    const QRX::qrx_log* log);
 

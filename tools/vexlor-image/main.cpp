@@ -1,6 +1,8 @@
 // vexlor-image: picture information, raw RGBA decoding and format conversion
 // over the image layer. Exit status 0 on success, 1 when a file fails (the
 // other files are still done), 2 on a usage error.
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "foundation/qrx_path.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
 #include "MediaCommands.h"
+#include "platform/media/PlatformCodecs.h"
 #endif
 
 namespace {
@@ -45,8 +48,8 @@ constexpr const char kHelp[] =
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
-    "HDR, TGA and PSD files are read by our own codecs, any other file through\n"
-    "FreeImage. Written formats: tga, hdr, jpg, bmp, png, tif, tiff.\n"
+    "HDR, TGA and PSD files are read by our own codecs, any other picture through\n"
+    "FreeImage, then the toolkit's readers. Written formats: %s.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file fails (the other files are still\n"
     "done), 2 on a usage error.\n";
@@ -161,22 +164,36 @@ bool SameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-int Info(const Arguments& args, const QRX::qrx_log* log) {
+// The place a new output lands: its folder resolved, then its name.
+std::string OutputPlace(const std::string& path) {
+    const QRX::qrx_path file(path);
+    const std::string folder = file.get_path();
+    char resolved[PATH_MAX];
+    if (!realpath(folder.empty() ? "." : folder.c_str(), resolved)) return path;
+    return std::string(resolved) + "/" + file.get_name() + file.get_extension();
+}
+
+bool SameOutput(const std::string& a, const std::string& b) {
+    return a == b || OutputPlace(a) == OutputPlace(b) || SameFile(a, b);
+}
+
+int Info(const Arguments& args) {
     int status = kSuccess;
     for (const std::string& path : args.operands) {
-        vexlorimage::Picture picture;
         if (!CheckInput(path)) {
             status = kFileFailed;
             continue;
         }
-        const unsigned result = vexlorimage::LoadPicture(path, picture, log);
+        // The header alone: no pixels are decoded to print a size.
+        Korvel::ImageFileInfo info;
+        const unsigned result = vexlorimage::ReadPictureInfo(path, info);
         if (result != 0) {
             CodeError(path, result);
             status = kFileFailed;
             continue;
         }
-        printf("%s: %s, %ux%u, alpha: %s\n", path.c_str(), picture.format.c_str(),
-               picture.image->width, picture.image->height, picture.alpha ? "yes" : "no");
+        printf("%s: %s, %ux%u, alpha: %s\n", path.c_str(), info.format.c_str(), info.width,
+               info.height, info.alpha ? "yes" : "no");
     }
     return status;
 }
@@ -245,19 +262,30 @@ int Convert(const Arguments& args, const QRX::qrx_log* log) {
 
     std::string extension = *args.to;
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    const bool terminal = isatty(STDERR_FILENO);
     const size_t total = args.operands.size();
+    std::vector<std::string> outputs;
+    for (const std::string& in : args.operands) {
+        QRX::qrx_path out(in);
+        out.set_extension("." + extension);
+        outputs.push_back(out.get());
+    }
+    // Two inputs that would write one output: nothing is written.
+    for (size_t i = 0; i < total; ++i)
+        for (size_t j = i + 1; j < total; ++j)
+            if (SameOutput(outputs[i], outputs[j]))
+                return UsageError("convert: '" + args.operands[i] + "' and '" + args.operands[j] +
+                                  "' would both be written to '" + outputs[j] + "'");
+    const bool terminal = isatty(STDERR_FILENO);
     size_t converted = 0;
     for (size_t i = 0; i < total; ++i) {
         const std::string& in = args.operands[i];
-        QRX::qrx_path out(in);
-        out.set_extension("." + extension);
+        const std::string& out = outputs[i];
         if (terminal) {
             fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, total, in.c_str());
             fflush(stderr);
             gProgressShown = true;
         }
-        if (ConvertOne(in, out.get(), log)) ++converted;
+        if (ConvertOne(in, out, log)) ++converted;
     }
     if (terminal) {
         ClearProgress();
@@ -270,15 +298,18 @@ int Convert(const Arguments& args, const QRX::qrx_log* log) {
 
 int main(int argc, char** argv) {
 #ifdef VEXLOR_MEDIA_COMMANDS
+    // The toolkit's readers back up FreeImage, and FFmpeg reads movies, as in
+    // the application.
+    platform::media::registerPlatformCodecs();
     if (const int status = vexlorimage::RunMediaCommand(argc, argv); status >= 0) return status;
 #endif
     Arguments args;
     const std::string problem = Parse(argc, argv, args);
     if (args.help && problem.empty()) {
 #ifdef VEXLOR_MEDIA_COMMANDS
-        printf(kHelp, vexlorimage::kMediaCommandsHelp);
+        printf(kHelp, vexlorimage::kMediaCommandsHelp, vexlorimage::WrittenExtensions().c_str());
 #else
-        fputs(kHelp, stdout);
+        printf(kHelp, vexlorimage::WrittenExtensions().c_str());
 #endif
         return kSuccess;
     }
@@ -316,7 +347,7 @@ int main(int argc, char** argv) {
 
     StderrLog log;
     const QRX::qrx_log* codecLog = args.verbose ? &log : nullptr;
-    if (isInfo) return Info(args, codecLog);
+    if (isInfo) return Info(args);
     if (isDecode) return Decode(args, codecLog);
     return Convert(args, codecLog);
 }

@@ -49,14 +49,16 @@ struct BitmapHolder {
 
 // Opens the file once, as a regular file only (a FIFO or a device is refused
 // without waiting), and decodes it; `fif` receives the detected format.
-FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT* fif = nullptr) {
+FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT* fif = nullptr, int flags = 0) {
     FILE* file = QRX::qrx_path::open_regular(path);
     if (!file) return nullptr;
     FreeImageIO io = QRX::FreeImageStreamIO();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
     FIBITMAP* bitmap = nullptr;
+    if ((flags & FIF_LOAD_NOPIXELS) && !FreeImage_FIFSupportsNoPixels(format))
+        flags &= ~FIF_LOAD_NOPIXELS;
     if (format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
-        bitmap = FreeImage_LoadFromHandle(format, &io, file, 0);
+        bitmap = FreeImage_LoadFromHandle(format, &io, file, flags);
     fclose(file);
     if (fif) *fif = format;
     return bitmap;
@@ -75,6 +77,9 @@ constexpr SaveFormat kSaveFormats[] = {
     {".tga", FIF_TARGA, 32, TARGA_SAVE_RLE}, {".png", FIF_PNG, 32, PNG_Z_BEST_COMPRESSION},
     {".tif", FIF_TIFF, 32, TIFF_DEFAULT},    {".tiff", FIF_TIFF, 32, TIFF_DEFAULT},
 };
+
+// Written only when asked by name (save_as): 8-bit palette, no alpha.
+constexpr SaveFormat kGifFormat = {".gif", FIF_GIF, 24, GIF_DEFAULT};
 
 }  // namespace
 
@@ -163,8 +168,22 @@ unsigned ImageTool::load_nocache(const std::string& path, qrx_image_RGBAn8& imag
 }
 
 unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image) const {
+    // GIF is written only when asked for by name.
+    const std::string extension = QRX::qrx_path(path).get_extension();
+    if (QRX::qrx_path("x" + extension).use_extension(kGifFormat.extension)) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, "ImageTool::save", "Unknown format '%s'",
+                            extension.c_str());
+        return IMAGE_TOOL_UNKNOWN_FORMAT;
+    }
+    return save_as(path, image, extension);
+}
+
+unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& image,
+                            const std::string& extension) const {
     static const char* const kContext = "ImageTool::save";
-    const QRX::qrx_path file(path);
+    // The extension compared as use_extension() does: without regard to case.
+    const QRX::qrx_path file("x" + extension);
     const SaveFormat* chosen = nullptr;
     for (const SaveFormat& candidate : kSaveFormats) {
         if (file.use_extension(candidate.extension)) {
@@ -172,10 +191,10 @@ unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image)
             break;
         }
     }
+    if (!chosen && file.use_extension(kGifFormat.extension)) chosen = &kGifFormat;
     if (!chosen) {
         if (gSharedLog)
-            gSharedLog->log(qrx_log::error, kContext, "Unknown format '%s'",
-                            file.get_extension().c_str());
+            gSharedLog->log(qrx_log::error, kContext, "Unknown format '%s'", extension.c_str());
         return IMAGE_TOOL_UNKNOWN_FORMAT;
     }
     if (image.width == 0 || image.height == 0 || !image.pixels) {
@@ -208,6 +227,12 @@ unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image)
             line[2] = row[x].r;
             if (step == 4) line[3] = row[x].a;
         }
+    }
+
+    if (chosen->format == FIF_GIF) {
+        FIBITMAP* quantized = FreeImage_ColorQuantize(bitmap.bitmap, FIQ_WUQUANT);
+        if (!quantized) return QRX::QRX_IMAGE_CANNOT_WRITE;
+        bitmap.reset(quantized);
     }
 
     // Written beside the target and put in its place only when every byte
@@ -244,6 +269,23 @@ bool ImageTool::get_info(const std::string& path, std::string& format, bool& has
     else
         has_alpha = type == FIT_RGBA16 || type == FIT_RGBAF;
     return true;
+}
+
+bool ImageTool::get_header(const std::string& path, std::string& format, unsigned& width,
+                           unsigned& height, bool& has_alpha) const {
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    BitmapHolder bitmap(LoadFile(path, &fif, FIF_LOAD_NOPIXELS));
+    if (!bitmap.bitmap) return false;
+    const char* name = FreeImage_GetFormatFromFIF(fif);
+    format = name ? name : "";
+    width = FreeImage_GetWidth(bitmap.bitmap);
+    height = FreeImage_GetHeight(bitmap.bitmap);
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.bitmap);
+    if (type == FIT_BITMAP)
+        has_alpha = FreeImage_GetBPP(bitmap.bitmap) == 32 || FreeImage_IsTransparent(bitmap.bitmap);
+    else
+        has_alpha = type == FIT_RGBA16 || type == FIT_RGBAF;
+    return width != 0 && height != 0;
 }
 
 unsigned ImageTool::clear_cache() {

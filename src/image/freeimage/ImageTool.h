@@ -46,12 +46,21 @@ public:
     // a write fails, or the image is empty) or 64 (no bitmap). The file is
     // written beside the target and replaces it only when complete.
     [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image) const;
+    // The same in the format an extension names (".jpg", ".bmp", ".tga",
+    // ".png", ".tif", ".tiff", or ".gif": reduced to 256 colours without
+    // alpha), whatever the path's own extension.
+    [[nodiscard]] unsigned save_as(const std::string& path, const QRX::qrx_image_RGBAn8& image,
+                                   const std::string& extension) const;
     // Bits per pixel of the file as FreeImage loads it, or 0.
     [[nodiscard]] unsigned get_bpp(const std::string& path) const;
     // FreeImage's name of the file's format ("PNG", "JPEG", ...) and whether the
     // loaded picture carries transparency; false when it cannot be loaded.
     [[nodiscard]] bool get_info(const std::string& path, std::string& format,
                                 bool& has_alpha) const;
+    // The same with the size, from the header alone where FreeImage can read
+    // it so (PNG, JPEG, TIFF, ...); false when the file cannot be read.
+    [[nodiscard]] bool get_header(const std::string& path, std::string& format, unsigned& width,
+                                  unsigned& height, bool& has_alpha) const;
 
     // Empties the shared cache: 0, or 80 when that fails.
     static unsigned clear_cache();

@@ -101,6 +101,10 @@ public:
 
     // Appends a layer; false beyond 32767 layers.
     bool add(const std::string& tga_path, BLEND_MODE mode, uint8_t opacity);
+    // Appends a layer held in memory (top-down, straight alpha) under `name`;
+    // the image is not copied and must outlive write().
+    bool add(const qrx_image_RGBAn8& image, const std::string& name, BLEND_MODE mode,
+             uint8_t opacity);
     // Writes the document. False when a layer cannot be read, layers differ in
     // size, a name is longer than 255 bytes, there is no layer, or a write
     // fails. Throws std::runtime_error("PSD file too big") when a section
@@ -144,7 +148,8 @@ private:
     bool patch32(int64_t position, uint32_t value);
     void check_size(int64_t position) const;
 
-    std::vector<std::string> _paths;
+    std::vector<std::string> _paths;               // a TGA file, or the name of
+    std::vector<const qrx_image_RGBAn8*> _images;  // a layer held in memory
     std::vector<BLEND_MODE> _modes;
     std::vector<uint8_t> _opacities;
     std::vector<uint8_t> _coded;

@@ -39,8 +39,16 @@ writer::writer() {
 bool writer::add(const std::string& tga_path, BLEND_MODE mode, uint8_t opacity) {
     if (_paths.size() >= 32767) return false;  // the layer count is a signed 16-bit number
     _paths.push_back(tga_path);
+    _images.push_back(nullptr);
     _modes.push_back(mode);
     _opacities.push_back(opacity);
+    return true;
+}
+
+bool writer::add(const qrx_image_RGBAn8& image, const std::string& name, BLEND_MODE mode,
+                 uint8_t opacity) {
+    if (!add(name, mode, opacity)) return false;
+    _images.back() = &image;
     return true;
 }
 
@@ -166,6 +174,16 @@ bool writer::write(const std::string& path) {
     unsigned width = 0;
     unsigned height = 0;
     for (size_t i = 0; i < _paths.size(); ++i) {
+        if (const qrx_image_RGBAn8* held = _images[i]) {
+            if (!held->pixels && held->pixel_count() > 0) return false;
+            layers[i].width = held->width;
+            layers[i].height = held->height;
+            layers[i].name = _paths[i];
+            if (layers[i].name.size() > 255) return false;
+            width = std::max(width, layers[i].width);
+            height = std::max(height, layers[i].height);
+            continue;
+        }
         qrx_tga::reader in;
         if (!in.open(_paths[i])) return false;
         const qrx_tga::header& h = in.get_header();
@@ -187,11 +205,16 @@ bool writer::write(const std::string& path) {
     bool ok = skip_bytes(8) == 34 && write16(static_cast<uint16_t>(layers.size()));
     for (size_t i = layers.size(); ok && i-- > 0;)
         ok = write_info(layers[i], i);
-    qrx_image_RGBAn8 image;
+    qrx_image_RGBAn8 loaded;
+    const qrx_image_RGBAn8* image = nullptr;
     for (size_t i = layers.size(); ok && i-- > 0;) {
-        ok = qrx_tga::detail::load(_paths[i], image, nullptr) == QRX_IMAGE_OK &&
-             image.width == layers[i].width && image.height == layers[i].height &&
-             write_layer(layers[i], image);
+        image = _images[i];
+        if (!image) {
+            ok = qrx_tga::detail::load(_paths[i], loaded, nullptr) == QRX_IMAGE_OK;
+            image = &loaded;
+        }
+        ok = ok && image->width == layers[i].width && image->height == layers[i].height &&
+             write_layer(layers[i], *image);
     }
     if (ok) {
         const off_t end = ftello(_file);
@@ -202,8 +225,8 @@ bool writer::write(const std::string& path) {
                  patch32(38, static_cast<uint32_t>(end - 42));
         }
     }
-    // `image` holds the first added layer, read last.
-    ok = ok && write_merged(image);
+    // `image` is the first added layer, read last.
+    ok = ok && image && write_merged(*image);
     ok = ok && commit();
     close();
     return ok;

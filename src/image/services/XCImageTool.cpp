@@ -5,11 +5,11 @@
 
 #include "foundation/CChemin.h"
 #include "foundation/KvThrow.h"
+#include "image/ImageCodecs.h"
 #include "image/hdr/qrx_hdrtool.h"
 
 using Korvel::CChemin;
 using Korvel::KvThrow;
-using Korvel::XCExtensionTool;
 using QRX::qrx_image_RGBAn8;
 using QRX::qrx_RGBAn8;
 
@@ -17,6 +17,12 @@ namespace {
 
 std::string Text(const char* text) {
     return text ? text : "";
+}
+
+// Whether the codec table reads the file as a picture of this kind.
+bool IsKind(const std::string& path, Korvel::CodecKind kind) {
+    Korvel::CodecKind found = Korvel::CodecKind::kPicture;
+    return !path.empty() && Korvel::ImageCodecs::shared().kindOf(path, found) && found == kind;
 }
 
 // A new image of w x h with room for its pixels, or null when they cannot be had.
@@ -66,7 +72,7 @@ qrx_image_RGBAn8* XCImageTool::LoadPreviewFromFile(const char* path, int width, 
     KvThrow::IfNULL(mImageReaderWriter.get(),
                     "XCImageTool::LoadPreviewFromFile : no image reader writer");
     const std::string file = Text(path);
-    const bool hdr = XCExtensionTool::IsHDRExtension(file);
+    const bool hdr = IsKind(file, Korvel::CodecKind::kHdr);
     if (loader && !hdr) {
         if (const XIObserverImage* observed = loader->GetObserverImageFromPath(file)) {
             qrx_image_RGBAn8* image = Convert(*observed);
@@ -131,7 +137,7 @@ bool XCImageTool::GetImageFileWidthAndHeight(const char* path, int& width, int& 
                                              XIMipMapLoader* loader) {
     const std::string file = Text(path);
     if (!CChemin(file).FichierExiste()) return false;
-    if (XCExtensionTool::IsMovieExtension(file)) {
+    if (IsKind(file, Korvel::CodecKind::kMovie)) {
         int duration = 0;
         return GetMovieSizeAndDuration(path, width, height, duration);
     }
@@ -143,7 +149,8 @@ bool XCImageTool::GetMovieSizeAndDuration(const char* path, int& width, int& hei
     KvThrow::IfNULL(mMovieReader.get(), "XCImageTool::GetMovieSizeAndDuration : no movie reader");
     width = height = duration = 0;
     const std::string file = Text(path);
-    if (!XCExtensionTool::IsMovieExtension(file)) return false;
+    // Whatever its extension, a file the table reads as a movie.
+    if (!IsKind(file, Korvel::CodecKind::kMovie)) return false;
     mMovieReader->SetMovieFilePath(CChemin(file));
     const bool sized = mMovieReader->GetMovieSize(&width, &height);
     duration = mMovieReader->GetMovieDurationInMilliseconds();

@@ -28,11 +28,17 @@ public:
     // factory leaves the services without products.
     void SetRenderingProductFactory(XIRenderingProductFactory* factory);
 
+    // Alpha, at this facade and its reader-writer: every image handed in or
+    // out holds straight (unpremultiplied) alpha, except the two loads that
+    // say otherwise: LoadImageFromFilePath with `premultiply`, and
+    // LoadImageFromBuffer, whose colours are premultiplied. HDR files load as
+    // RGBE pixels.
     QRX::qrx_image_RGBAn8* LoadImageFromFilePath(const char* path, bool premultiply);
     QRX::qrx_image_RGBAn8* LoadImageFromBuffer(const char* data, size_t size);
     bool SaveImageToFile(const QRX::qrx_image_RGBAn8& image, const char* path, EFileType type);
     // The loader's picture of the path when it has one (not for HDR files),
-    // else HDR files tone-mapped, else the reader-writer's preview.
+    // else HDR files tone-mapped (a 2:1 panorama of width x height), else the
+    // reader-writer's preview. Pixels have straight alpha.
     QRX::qrx_image_RGBAn8* LoadPreviewFromFile(const char* path, int width, int height,
                                                XIMipMapLoader* loader = nullptr);
     void StretchImage(const QRX::qrx_image_RGBAn8& source, QRX::qrx_image_RGBAn8* target, int width,
@@ -46,7 +52,8 @@ public:
     // False for a missing file; movies answer their size, images theirs.
     bool GetImageFileWidthAndHeight(const char* path, int& width, int& height,
                                     XIMipMapLoader* loader = nullptr);
-    // All three outputs 0 first; false for paths without a movie extension.
+    // All three outputs 0 first; false for files the codec table does not
+    // read as movies, whatever their extension.
     bool GetMovieSizeAndDuration(const char* path, int& width, int& height, int& duration);
     bool ConvertImageFileFormat(const char* sourcePath, const char* targetPath, EFileType type);
     bool ImageFileHasAlphaChannel(const char* path);

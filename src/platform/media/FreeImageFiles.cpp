@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 #include "image/freeimage/FreeImageStream.h"
 
@@ -125,32 +124,6 @@ bool decode(Source& source, DecodedPicture& out) {
     return true;
 }
 
-// A FreeImage bitmap of the picture: 32-bit with straight alpha, or 24-bit
-// without alpha.
-FreeImageBitmap toFreeImage(const QImage& image, bool withAlpha) {
-    const QImage rgba =
-        image.convertToFormat(withAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    if (rgba.isNull()) return nullptr;
-    const int width = rgba.width();
-    const int height = rgba.height();
-    const int bpp = withAlpha ? 32 : 24;
-    FreeImageBitmap bitmap(FreeImage_Allocate(width, height, bpp, FI_RGBA_RED_MASK,
-                                              FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
-    if (!bitmap) return nullptr;
-    const int step = bpp / 8;
-    for (int y = 0; y < height; ++y) {
-        const uchar* in = rgba.constScanLine(y);
-        BYTE* out = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);
-        for (int x = 0; x < width; ++x, in += 4, out += step) {
-            out[FI_RGBA_RED] = in[0];
-            out[FI_RGBA_GREEN] = in[1];
-            out[FI_RGBA_BLUE] = in[2];
-            if (withAlpha) out[FI_RGBA_ALPHA] = in[3];
-        }
-    }
-    return bitmap;
-}
-
 }  // namespace
 
 bool decodeWithFreeImage(const std::string& path, DecodedPicture& out) {
@@ -174,45 +147,6 @@ bool decodeWithFreeImage(const void* bytes, size_t length, DecodedPicture& out) 
     Source source;
     source.memory = memory.get();
     return decode(source, out);
-}
-
-bool writeWithFreeImage(const QImage& image, const std::string& path, FreeImageFormat format) {
-    FreeImageUse use;
-    FREE_IMAGE_FORMAT fif = FIF_TIFF;
-    int flags = TIFF_DEFAULT;
-    switch (format) {
-        case FreeImageFormat::kJPEG:
-            fif = FIF_JPEG;
-            flags = JPEG_DEFAULT;
-            break;
-        case FreeImageFormat::kTIFF:
-            break;
-        case FreeImageFormat::kTGA:
-            fif = FIF_TARGA;
-            flags = TARGA_DEFAULT;
-            break;
-        case FreeImageFormat::kGIF:
-            fif = FIF_GIF;
-            flags = GIF_DEFAULT;
-            break;
-    }
-    // GIF holds 8-bit palette pictures only, JPEG no alpha.
-    const bool palette = fif == FIF_GIF;
-    FreeImageBitmap bitmap = toFreeImage(image, !palette && fif != FIF_JPEG);
-    if (!bitmap) return false;
-    if (palette) {
-        FreeImageBitmap quantized(FreeImage_ColorQuantize(bitmap.get(), FIQ_WUQUANT));
-        if (!quantized) return false;
-        bitmap = std::move(quantized);
-    }
-    // Encoded in memory, then written beside the target and put in its place
-    // only when every byte was written.
-    FreeImageMemory memory(FreeImage_OpenMemory());
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    return memory && FreeImage_SaveToMemory(fif, bitmap.get(), memory.get(), flags) &&
-           FreeImage_AcquireMemory(memory.get(), &data, &size) &&
-           Korvel::AtomicFile::WriteFile(path, data, size);
 }
 
 }  // namespace platform::media

@@ -1,6 +1,6 @@
-// Private to the platform layer: reading and writing, through FreeImage, the
-// picture formats the toolkit has no reader or writer for (TIFF, TGA, PSD
-// reading, GIF writing). Pixels cross as toolkit images. Main thread only.
+// Private to the platform layer: reading, through FreeImage, the picture
+// formats the toolkit has no reader for (TIFF, TGA, PSD), for the bitmap.
+// Pixels cross as toolkit images. Main thread only.
 #pragma once
 
 #include <QImage>
@@ -25,11 +25,5 @@ struct DecodedPicture {
 // the toolkit's allocation limit, which are refused before their pixels are read.
 bool decodeWithFreeImage(const std::string& path, DecodedPicture& out);
 bool decodeWithFreeImage(const void* bytes, size_t length, DecodedPicture& out);
-
-enum class FreeImageFormat { kJPEG, kTIFF, kTGA, kGIF };
-
-// Writes premultiplied RGBA pixels as one picture: 32-bit with straight alpha,
-// 24-bit for JPEG, or reduced to 256 colours without alpha for GIF.
-bool writeWithFreeImage(const QImage& image, const std::string& path, FreeImageFormat format);
 
 }  // namespace platform::media

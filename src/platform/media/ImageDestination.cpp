@@ -1,37 +1,32 @@
 #include "platform/media/ImageDestination.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-#include <QBuffer>
-#include <QImageWriter>
-
 #include <cstring>
-#include <optional>
-#include <stdexcept>
+#include <memory>
 
-#include "foundation/AtomicFile.h"
-#include "image/psd/qrx_psd.h"
-#include "image/tga/qrx_tgatool.h"
-#include "platform/media/FreeImageFiles.h"
+#include "image/ImageCodecs.h"
+#include "image/XCExtensionTool.h"
+#include "platform/media/PlatformCodecs.h"
 
 namespace platform::media {
 
 namespace {
 
+using Korvel::XCExtensionTool;
+
 struct Destination {
     std::string_view identifier;
-    const char* qtFormat;  // the toolkit's writer, when it has one
-    std::optional<FreeImageFormat> freeImageFormat;
+    XCExtensionTool::EFileType type;
 };
 
-const Destination kDestinations[] = {
-    {"public.jpeg", "jpeg", FreeImageFormat::kJPEG},
-    {"public.png", "png", std::nullopt},
-    {"com.microsoft.bmp", "bmp", std::nullopt},
-    {"public.tiff", "tiff", FreeImageFormat::kTIFF},
-    {"com.truevision.tga-image", nullptr, FreeImageFormat::kTGA},
-    {"com.compuserve.gif", nullptr, FreeImageFormat::kGIF},
-    {"com.adobe.photoshop-image", nullptr, std::nullopt},
+// Type identifiers and the file types of the codec table they name.
+constexpr Destination kDestinations[] = {
+    {"public.jpeg", XCExtensionTool::eFileTypeJPEG},
+    {"public.png", XCExtensionTool::eFileTypePNG},
+    {"com.microsoft.bmp", XCExtensionTool::eFileTypeBMP},
+    {"public.tiff", XCExtensionTool::eFileTypeTIFF},
+    {"com.truevision.tga-image", XCExtensionTool::eFileTypeTGA},
+    {"com.compuserve.gif", XCExtensionTool::eFileTypeGIF},
+    {"com.adobe.photoshop-image", XCExtensionTool::eFileTypePhotoshop},
 };
 
 const Destination* findDestination(std::string_view identifier) {
@@ -40,50 +35,11 @@ const Destination* findDestination(std::string_view identifier) {
     return nullptr;
 }
 
-bool toolkitCanWrite(const char* format) {
-    if (!format) return false;
-    static const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    return formats.contains(QByteArray(format));
-}
-
-// A Photoshop document of one layer, "Background", written by the system's own
-// PSD writer, which takes its layers from TGA files: the picture goes through
-// a TGA file in a private temporary folder.
-bool writePhotoshop(const QImage& image, const std::string& path) {
-    const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
-    if (straight.isNull()) return false;
-    QRX::qrx_image_RGBAn8 picture(static_cast<unsigned>(straight.width()),
-                                  static_cast<unsigned>(straight.height()));
-    if (!picture.pixels) return false;
-    for (int y = 0; y < straight.height(); ++y)
-        std::memcpy(picture.pixels + uint64_t{static_cast<unsigned>(y)} * picture.width,
-                    straight.constScanLine(y), size_t{picture.width} * 4);
-
-    const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/korvel_psd_XXXXXX";
-    if (!mkdtemp(folder.data())) return false;
-    const std::string layer = folder + "/Background.tga";
-    bool written = false;
-    if (QRX::qrx_tgatool().save(layer, picture) == QRX::QRX_IMAGE_OK) {
-        QRX::qrx_psd::writer writer;
-        writer.compression = 1;
-        try {
-            written = writer.add(layer, QRX::qrx_psd::BLEND_NORMAL, 255) && writer.write(path);
-        } catch (const std::runtime_error&) {
-            written = false;
-        }
-    }
-    unlink(layer.c_str());
-    rmdir(folder.c_str());
-    return written;
-}
-
 }  // namespace
 
 bool isWritableTypeIdentifier(std::string_view typeIdentifier) {
     const Destination* d = findDestination(typeIdentifier);
-    return d && (d->identifier == "com.adobe.photoshop-image" || d->freeImageFormat ||
-                 toolkitCanWrite(d->qtFormat));
+    return d && Korvel::ImageCodecs::shared().writer(d->type);
 }
 
 DestinationResult writeImageToFile(const QImage& image, const std::string& path,
@@ -92,22 +48,14 @@ DestinationResult writeImageToFile(const QImage& image, const std::string& path,
     if (!d || path.empty() || !isWritableTypeIdentifier(typeIdentifier))
         return DestinationResult::kCannotCreate;
     if (image.isNull()) return DestinationResult::kCannotFinalize;
-    bool written = false;
-    if (d->identifier == "com.adobe.photoshop-image") {
-        written = writePhotoshop(image, path);
-    } else if (toolkitCanWrite(d->qtFormat)) {
-        // Encoded in memory, then written beside the target and renamed over
-        // it only when complete (a device or a FIFO is written in place).
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        QImageWriter writer(&buffer, QByteArray(d->qtFormat));
-        written = buffer.open(QIODevice::WriteOnly) && writer.write(image) &&
-                  Korvel::AtomicFile::WriteFile(path, bytes.constData(),
-                                                static_cast<size_t>(bytes.size()));
-    } else {
-        written = writeWithFreeImage(image, path, *d->freeImageFormat);
-    }
-    return written ? DestinationResult::kWritten : DestinationResult::kCannotFinalize;
+    // The table's writers take straight alpha: the toolkit un-premultiplies
+    // once, here.
+    const std::unique_ptr<QRX::qrx_image_RGBAn8> straight(straightImageOf(image));
+    if (!straight) return DestinationResult::kCannotFinalize;
+    const unsigned code = Korvel::ImageCodecs::shared().saveAs(path, *straight, d->type);
+    if (code == QRX::QRX_IMAGE_OK) return DestinationResult::kWritten;
+    return code == QRX::QRX_IMAGE_CANNOT_CREATE ? DestinationResult::kCannotCreate
+                                                : DestinationResult::kCannotFinalize;
 }
 
 }  // namespace platform::media

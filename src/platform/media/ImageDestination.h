@@ -1,7 +1,6 @@
 // Private to the platform layer: writing a platform image to a file chosen by
-// a uniform type identifier, through Qt's image writers where they exist,
-// FreeImage for the formats Qt cannot write, and the system's own PSD writer
-// for Photoshop documents. Main thread only.
+// a uniform type identifier, through the writer of the codec table's row for
+// that file type (image/ImageCodecs.h). Main thread only.
 #pragma once
 
 #include <QImage>
@@ -20,9 +19,9 @@ enum class DestinationResult {
 // Whether an identifier names a format this layer can write.
 bool isWritableTypeIdentifier(std::string_view typeIdentifier);
 
-// Writes `image` (its alpha taken as premultiplied) as one picture of the
-// identifier's format. Formats without alpha drop it; GIF files hold the
-// picture reduced to 256 colours.
+// Writes `image` (any toolkit format; premultiplied formats are
+// un-premultiplied once) as one picture of the identifier's format. Formats
+// without alpha drop it; GIF files hold the picture reduced to 256 colours.
 DestinationResult writeImageToFile(const QImage& image, const std::string& path,
                                    std::string_view typeIdentifier);
 

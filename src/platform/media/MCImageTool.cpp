@@ -28,9 +28,10 @@ QImage pixelsOf(const QImage& image) {
     return pixels;
 }
 
-QImage newContext(int width, int height) {
+QImage newContext(int width, int height,
+                  QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
     if (width <= 0 || height <= 0) return {};
-    QImage context(width, height, QImage::Format_RGBA8888_Premultiplied);
+    QImage context(width, height, format);
     if (context.isNull()) return {};
     context.fill(Qt::transparent);
     return context;
@@ -56,7 +57,8 @@ PlatformImage MCImageTool::createRGBABitmapContext(const PlatformImage& image) {
 }
 
 bool MCImageTool::convertNSImage(const PlatformImage& image, qrx_image_RGBAn8* target,
-                                 int desiredWidth, int desiredHeight, bool yInverted) {
+                                 int desiredWidth, int desiredHeight, bool yInverted,
+                                 bool straight) {
     const QImage& source = image.qImage();
     if (!target || source.isNull()) return false;
     // The canvas is measured in points; the screen's scale gives its pixels.
@@ -69,13 +71,15 @@ bool MCImageTool::convertNSImage(const PlatformImage& image, qrx_image_RGBAn8* t
     if (uint64_t{static_cast<unsigned>(pixelsWide)} * static_cast<unsigned>(pixelsHigh) >
         UINT32_MAX)
         return false;
-    QImage canvas = newContext(pixelsWide, pixelsHigh);
+    // 16 bits per premultiplied channel: a faint pixel keeps its colour
+    // through the premultiplied drawing.
+    QImage canvas = newContext(pixelsWide, pixelsHigh, QImage::Format_RGBA64_Premultiplied);
     if (canvas.isNull()) return false;
     canvas.setDevicePixelRatio(scale);
     {
         // Smooth scaling averages every source pixel when shrinking, which a
         // bilinear draw alone would not; the painter then copies it in.
-        QImage drawn = pixelsOf(source);
+        QImage drawn = pixelsOf(source).convertToFormat(QImage::Format_RGBA64_Premultiplied);
         if (drawn.size() != canvas.size())
             drawn = drawn.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (drawn.isNull()) return false;
@@ -86,7 +90,8 @@ bool MCImageTool::convertNSImage(const PlatformImage& image, qrx_image_RGBAn8* t
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRectF(0, 0, pointsWide, pointsHigh), drawn);
     }
-    const QImage pixels = contextWith(canvas);
+    const QImage pixels =
+        straight ? pixelsOf(canvas).convertToFormat(QImage::Format_RGBA8888) : contextWith(canvas);
     if (pixels.isNull()) return false;
 
     const unsigned width = static_cast<unsigned>(pixels.width());
@@ -120,6 +125,24 @@ PlatformImage MCImageTool::createNSImageFromQRXPixels(const unsigned char* pixel
         std::memcpy(image.scanLine(row), pixels + rowBytes * static_cast<unsigned>(y), rowBytes);
     }
     return PlatformImage(image);
+}
+
+PlatformImage MCImageTool::createNSImageFromStraightQRXImage(const qrx_image_RGBAn8* image) {
+    if (!image || image->width == 0 || image->height == 0 || !image->pixels) return {};
+    if (image->width > INT32_MAX || image->height > INT32_MAX) return {};
+    const int width = static_cast<int>(image->width);
+    const int height = static_cast<int>(image->height);
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    if (picture.isNull()) return {};
+    const size_t rowBytes = size_t{image->width} * 4;
+    for (int y = 0; y < height; ++y) {
+        const int row = image->y_inverted ? height - 1 - y : y;
+        std::memcpy(picture.scanLine(row),
+                    reinterpret_cast<const unsigned char*>(image->pixels) +
+                        rowBytes * static_cast<unsigned>(y),
+                    rowBytes);
+    }
+    return PlatformImage(picture);
 }
 
 PlatformImage MCImageTool::createNSImageFromQRXImage(const qrx_image_RGBAn8* image) {

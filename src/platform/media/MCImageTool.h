@@ -29,8 +29,11 @@ public:
     // target gets the canvas's pixel size (a new array, which the target then
     // owns, when its size differs); its y_inverted flag is left alone.
     // False when nothing could be drawn (empty sizes, no memory).
+    // With `straight` the target gets straight alpha instead. The canvas keeps
+    // 16 bits per channel, so faint pixels keep their colours.
     static bool convertNSImage(const PlatformImage& source, QRX::qrx_image_RGBAn8* target,
-                               int desiredWidth, int desiredHeight, bool yInverted);
+                               int desiredWidth, int desiredHeight, bool yInverted,
+                               bool straight = false);
     // The same at the source's own size, turned over when the target's
     // y_inverted flag is set.
     static bool convertNSImage(const PlatformImage& source, QRX::qrx_image_RGBAn8* target);
@@ -43,4 +46,6 @@ public:
     // The same for an image, flipped when its y_inverted flag is set; null for
     // a null image or a zero width or height.
     static PlatformImage createNSImageFromQRXImage(const QRX::qrx_image_RGBAn8* image);
+    // The same for an image whose pixels have straight alpha.
+    static PlatformImage createNSImageFromStraightQRXImage(const QRX::qrx_image_RGBAn8* image);
 };

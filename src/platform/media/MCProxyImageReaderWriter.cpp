@@ -7,15 +7,13 @@
 
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
+#include "image/ImageCodecs.h"
 #include "image/XCExtensionTool.h"
 #include "image/freeimage/ImageTool.h"
-#include "image/hdr/qrx_hdrtool.h"
-#include "image/psd/qrx_psdtool.h"
-#include "image/tga/qrx_tgatool.h"
 #include "platform/UserFolders.h"
 #include "platform/media/Bitmap.h"
-#include "platform/media/ImageDestination.h"
 #include "platform/media/MCImageTool.h"
+#include "platform/media/PlatformCodecs.h"
 
 using Korvel::XCExtensionTool;
 using Korvel::XCReporter;
@@ -30,6 +28,10 @@ std::string& lastPath() {
 }
 
 }  // namespace
+
+MCProxyImageReaderWriter::MCProxyImageReaderWriter() {
+    platform::media::registerPlatformCodecs();
+}
 
 const std::string& MCProxyImageReaderWriter::LastPath() {
     return lastPath();
@@ -62,37 +64,23 @@ qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromFilePath(const char* pa
                                                                   bool premultiply) {
     if (!path) return nullptr;
     lastPath() = path;
-    const QRX::qrx_path file(path);
-    if (XCExtensionTool::IsHDRExtension(path)) {
-        auto picture = std::make_unique<QRX::qrx_image_hdr>();
-        const unsigned code = QRX::qrx_hdrtool().load(path, *picture);
-        if (code != QRX::QRX_IMAGE_OK) {
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    const auto readers = codecs.readers(path, false);
+    Korvel::LoadedImage loaded;
+    const unsigned code = codecs.load(path, loaded);
+    if (code != QRX::QRX_IMAGE_OK) {
+        if (!readers.empty() && readers.front()->kind == Korvel::CodecKind::kHdr)
             XCReporter::Message(XIReporter::kMessage,
                                 "MCProxyImageReaderWriter::LoadImageFromFilePath qrx_hdrtool::load "
                                 "failed with error  %d for file: %s\n",
                                 static_cast<int>(code), path);
-            return nullptr;
-        }
-        return picture.release();
+        return nullptr;
     }
-    auto image = std::make_unique<qrx_image_RGBAn8>();
-    if (file.use_extension(".tga")) {
-        // A TGA file the codec refuses is not tried elsewhere.
-        if (QRX::qrx_tgatool().load(path, *image) != QRX::QRX_IMAGE_OK) return nullptr;
-    } else if (file.use_extension(".psd")) {
-        if (QRX::qrx_psdtool().load(path, *image) != QRX::QRX_IMAGE_OK) return nullptr;
-    } else {
-        const Korvel::ImageTool tool;
-        if (tool.load_nocache(path, *image, premultiply) != QRX::QRX_IMAGE_OK) {
-            // FreeImage could not: the toolkit's own decoders get the file.
-            image = std::make_unique<qrx_image_RGBAn8>();
-            const auto picture = platform::media::PlatformImage::fromFile(lastPath());
-            if (picture.isNull() || !MCImageTool::convertNSImage(picture, image.get()))
-                return nullptr;
-        }
-    }
-    image->y_inverted = false;
-    return image.release();
+    // The table gives straight alpha; premultiplying is this boundary's one conversion.
+    if (premultiply && !loaded.hdr && !loaded.codec->alwaysStraight)
+        Korvel::PremultiplyAlpha(*loaded.image);
+    loaded.image->y_inverted = false;
+    return loaded.image.release();
 }
 
 qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromBuffer(const char* data, size_t size) {
@@ -105,6 +93,17 @@ qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromBuffer(const char* data
     return image.release();
 }
 
+namespace {
+
+// The file type written for a type: those with a type identifier, else JPEG
+// (GetFileUTTypeFromFileType has said so on the platform log).
+XCExtensionTool::EFileType WrittenType(XCExtensionTool::EFileType type) {
+    const std::string identifier = MCProxyImageReaderWriter::GetFileUTTypeFromFileType(type);
+    return identifier == "public.jpeg" ? XCExtensionTool::eFileTypeJPEG : type;
+}
+
+}  // namespace
+
 bool MCProxyImageReaderWriter::SaveImageToFile(const qrx_image_RGBAn8& image, const char* path,
                                                XCExtensionTool::EFileType type) {
     const std::string identifier = GetFileUTTypeFromFileType(type);
@@ -112,18 +111,17 @@ bool MCProxyImageReaderWriter::SaveImageToFile(const qrx_image_RGBAn8& image, co
                         "MCProxyImageReaderWriter::SaveImageToFile: filePathAsNSString = %s "
                         "newUTType = %s",
                         path ? path : "", identifier.c_str());
-    const auto picture = MCImageTool::createNSImageFromQRXImage(&image);
-    switch (platform::media::writeImageToFile(picture.qImage(), path ? path : "", identifier)) {
-        case platform::media::DestinationResult::kWritten:
-            return true;
-        case platform::media::DestinationResult::kCannotCreate:
-            XCReporter::Message(XIReporter::kWarning,
-                                "MCProxyImageReaderWriter::SaveImageToFile "
-                                "CGImageDestinationCreateWithURL could not create %s",
-                                path ? path : "");
-            return false;
-        case platform::media::DestinationResult::kCannotFinalize:
-            break;
+    const XCExtensionTool::EFileType written =
+        identifier == "public.jpeg" ? XCExtensionTool::eFileTypeJPEG : type;
+    const unsigned code = path && *path ? Korvel::ImageCodecs::shared().saveAs(path, image, written)
+                                        : static_cast<unsigned>(QRX::QRX_IMAGE_CANNOT_CREATE);
+    if (code == QRX::QRX_IMAGE_OK) return true;
+    if (code == QRX::QRX_IMAGE_CANNOT_CREATE || code == Korvel::IMAGE_TOOL_UNKNOWN_FORMAT) {
+        XCReporter::Message(XIReporter::kWarning,
+                            "MCProxyImageReaderWriter::SaveImageToFile "
+                            "CGImageDestinationCreateWithURL could not create %s",
+                            path ? path : "");
+        return false;
     }
     XCReporter::Message(XIReporter::kWarning,
                         "MCProxyImageReaderWriter::SaveImageToFile CGImageDestinationFinalize "
@@ -135,8 +133,11 @@ bool MCProxyImageReaderWriter::SaveImageToFile(const qrx_image_RGBAn8& image, co
 bool MCProxyImageReaderWriter::ConvertImageFileFormat(const char* sourcePath,
                                                       const char* targetPath,
                                                       XCExtensionTool::EFileType type) {
-    OpenGL::Image::Bitmap bitmap;
-    if (!sourcePath || !bitmap.LoadBitmap(sourcePath)) {
+    // Straight pixels from the table's reader to its writer: no premultiplied
+    // step in between, so translucent colours keep their values.
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    Korvel::LoadedImage loaded;
+    if (!sourcePath || codecs.load(sourcePath, loaded) != QRX::QRX_IMAGE_OK || loaded.hdr) {
         XCReporter::Message(XIReporter::kWarning,
                             "MCProxyImageReaderWriter::ConvertImageFileFormat LoadBitmap could not "
                             "load %s",
@@ -144,7 +145,8 @@ bool MCProxyImageReaderWriter::ConvertImageFileFormat(const char* sourcePath,
         return false;
     }
     const bool written =
-        targetPath && bitmap.BitmapToFile(targetPath, GetFileUTTypeFromFileType(type));
+        targetPath && *targetPath &&
+        codecs.saveAs(targetPath, *loaded.image, WrittenType(type)) == QRX::QRX_IMAGE_OK;
     if (!written)
         XCReporter::Message(XIReporter::kWarning,
                             "MCProxyImageReaderWriter::ConvertImageFileFormat BitmapToFile could "
@@ -155,17 +157,21 @@ bool MCProxyImageReaderWriter::ConvertImageFileFormat(const char* sourcePath,
 
 bool MCProxyImageReaderWriter::GetImageWidthAndHeightWithFilePath(const char* path, int& width,
                                                                   int& height) {
-    const std::unique_ptr<qrx_image_RGBAn8> image(LoadImageFromFilePath(path, false));
-    if (!image) return false;
-    width = static_cast<int>(image->width);
-    height = static_cast<int>(image->height);
+    if (!path) return false;
+    lastPath() = path;
+    // The header alone: no pixels are decoded to answer a size.
+    Korvel::ImageFileInfo info;
+    if (!Korvel::ImageCodecs::shared().info(path, info) || info.width > INT32_MAX ||
+        info.height > INT32_MAX)
+        return false;
+    width = static_cast<int>(info.width);
+    height = static_cast<int>(info.height);
     return true;
 }
 
 bool MCProxyImageReaderWriter::HasAlphaChannel(const char* path) {
-    if (!path || XCExtensionTool::IsHDRExtension(path)) return false;
+    if (!path) return false;
     lastPath() = path;
-    OpenGL::Image::Bitmap bitmap;
-    if (!bitmap.LoadBitmap(path)) return false;
-    return bitmap.GetBitmapAlphaInfo() != OpenGL::Image::Bitmap::kAlphaNone;
+    Korvel::ImageFileInfo info;
+    return Korvel::ImageCodecs::shared().info(path, info) && info.alpha;
 }

@@ -1,10 +1,10 @@
-// The platform's image reader-writer. Loading goes by extension: HDR files to
-// the HDR codec, ".tga" to the TGA codec, ".psd" to the PSD reader, any other
-// file to FreeImage with the toolkit's decoders as the last resort. Saving,
-// converting and the alpha test go through the platform bitmap by type
-// identifier; scaling, previews and the Snapleaf card draw with the toolkit.
-// Images returned are new and owned by the caller. Remembers the last file
-// loaded or inspected, process-wide; main thread only.
+// The platform's image reader-writer. Loading, saving, converting, sizes and
+// the alpha test go through the codec table (image/ImageCodecs.h), which holds
+// the platform's fallbacks too; scaling, previews and the Snapleaf card draw
+// with the toolkit. Images in and out hold straight alpha, except loads asked
+// to premultiply (see XCImageTool). Images returned are new and owned by the
+// caller. Remembers the last file loaded or inspected, process-wide; main
+// thread only.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@
 
 class MCProxyImageReaderWriter : public XIImageReaderWriter {
 public:
+    // Adds the platform's fallbacks to the codec table, once per process.
+    MCProxyImageReaderWriter();
     QRX::qrx_image_RGBAn8* LoadImageFromFilePath(const char* path, bool premultiply) override;
     QRX::qrx_image_RGBAn8* LoadImageFromBuffer(const char* data, size_t size) override;
     bool SaveImageToFile(const QRX::qrx_image_RGBAn8& image, const char* path,

@@ -10,13 +10,11 @@
 
 #include "foundation/CChemin.h"
 #include "foundation/XCReporter.h"
-#include "image/XCExtensionTool.h"
-#include "image/hdr/qrx_hdrtool.h"
+#include "image/ImageCodecs.h"
+#include "image/hdr/qrx_image_hdr.h"
 #include "platform/media/MCImageTool.h"
 #include "platform/media/MCProxyImageReaderWriter.h"
-#include "platform/media/MovieInput.h"
 
-using Korvel::XCExtensionTool;
 using Korvel::XCReporter;
 using Korvel::XIReporter;
 using platform::media::PlatformImage;
@@ -30,6 +28,18 @@ constexpr char kSnapleafText[] = "Vexlor Snapleaf\xE2\x84\xA2";
 // An image that holds pixels, or null.
 qrx_image_RGBAn8* KeepIfDrawn(std::unique_ptr<qrx_image_RGBAn8> image) {
     return image && image->pixels ? image.release() : nullptr;
+}
+
+// The picture to draw for an image: an RGBE picture tone-mapped at its own
+// size (held in `holder`), any other image as it is.
+const qrx_image_RGBAn8* Drawable(const qrx_image_RGBAn8& image,
+                                 std::unique_ptr<qrx_image_RGBAn8>& holder) {
+    const auto* hdr = dynamic_cast<const QRX::qrx_image_hdr*>(&image);
+    if (!hdr || image.width == 0 || image.height == 0) return &image;
+    holder.reset(hdr->get_displayable_rgba_image(image.width, image.height, true));
+    if (!holder || !holder->pixels) return nullptr;
+    holder->y_inverted = image.y_inverted;
+    return holder.get();
 }
 
 }  // namespace
@@ -51,8 +61,12 @@ void MCProxyImageReaderWriter::StretchImage(const qrx_image_RGBAn8& source,
         else
             width = static_cast<int>(aspect * height);
     }
-    const PlatformImage picture = MCImageTool::createNSImageFromQRXImage(&source);
-    MCImageTool::convertNSImage(picture, target, width, height, false);
+    std::unique_ptr<qrx_image_RGBAn8> holder;
+    const qrx_image_RGBAn8* drawable = Drawable(source, holder);
+    if (!drawable) return;
+    // Straight alpha in and out; the toolkit premultiplies in between.
+    const PlatformImage picture = MCImageTool::createNSImageFromStraightQRXImage(drawable);
+    MCImageTool::convertNSImage(picture, target, width, height, false, true);
     target->y_inverted = false;
 }
 
@@ -77,7 +91,10 @@ void MCProxyImageReaderWriter::StretchEngineImage(const XIObserverImage& image,
 void MCProxyImageReaderWriter::MakeSnapleafImage(const qrx_image_RGBAn8& source,
                                                  qrx_image_RGBAn8* target, int width, int height) {
     if (!target || width <= 0 || height <= 0) return;
-    QImage card(width, height, QImage::Format_RGBA8888_Premultiplied);
+    std::unique_ptr<qrx_image_RGBAn8> holder;
+    const qrx_image_RGBAn8* drawable = Drawable(source, holder);
+    if (!drawable) return;
+    QImage card(width, height, QImage::Format_RGBA64_Premultiplied);
     if (card.isNull()) return;
     card.fill(Qt::white);
     {
@@ -90,12 +107,12 @@ void MCProxyImageReaderWriter::MakeSnapleafImage(const qrx_image_RGBAn8& source,
         const int x = (width - sourceWidth) / 2;
         const int y = (height - sourceHeight) / 2;
         const QRectF sourceRect(x, height - y - sourceHeight, sourceWidth, sourceHeight);
-        const PlatformImage picture = MCImageTool::createNSImageFromQRXImage(&source);
-        if (!picture.isNull()) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(sourceRect, picture.qImage());
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
+        // The picture is laid over the white card, its translucent parts
+        // letting the card show through.
+        const PlatformImage picture = MCImageTool::createNSImageFromStraightQRXImage(drawable);
+        if (!picture.isNull())
+            painter.drawImage(
+                sourceRect, picture.qImage().convertToFormat(QImage::Format_RGBA64_Premultiplied));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::black, 1.0));
         painter.drawRect(sourceRect);
@@ -116,46 +133,37 @@ void MCProxyImageReaderWriter::MakeSnapleafImage(const qrx_image_RGBAn8& source,
         }
     }
     target->y_inverted = false;
-    MCImageTool::convertNSImage(PlatformImage(card), target);
+    MCImageTool::convertNSImage(PlatformImage(card), target, width, height, false, true);
 }
 
 qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadPreviewFromFile(const char* path, int width,
                                                                 int height) {
     if (!path || !Korvel::CChemin(path).FichierExiste()) return nullptr;
-    if (XCExtensionTool::IsHDRExtension(path)) {
-        QRX::qrx_image_hdr picture;
-        if (QRX::qrx_hdrtool().load(path, picture) != QRX::QRX_IMAGE_OK) return nullptr;
-        const std::unique_ptr<qrx_image_RGBAn8> displayable(
-            picture.get_displayable_rgba_image(256, 128, true));
-        if (!displayable) return nullptr;
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    Korvel::CodecKind kind = Korvel::CodecKind::kPicture;
+    const bool known = codecs.kindOf(path, kind);
+    Korvel::LoadedImage loaded;
+    if (known && codecs.load(path, loaded, nullptr, true) == QRX::QRX_IMAGE_OK) {
+        const qrx_image_RGBAn8* picture = loaded.image.get();
+        std::unique_ptr<qrx_image_RGBAn8> displayable;
+        if (loaded.hdr) {
+            // The panorama's preview keeps its 2:1 shape.
+            displayable.reset(static_cast<const QRX::qrx_image_hdr&>(*loaded.image)
+                                  .get_displayable_rgba_image(256, 128, true));
+            if (!displayable) return nullptr;
+            picture = displayable.get();
+        }
+        // A movie without a size asked for keeps its frame's own size.
+        if (kind == Korvel::CodecKind::kMovie && (width == 0 || height == 0))
+            return loaded.image.release();
+        // Every kind keeps its aspect, movies included.
         auto preview = std::make_unique<qrx_image_RGBAn8>();
-        StretchImage(*displayable, preview.get(), width, height, true);
+        StretchImage(*picture, preview.get(), width, height, true);
         return KeepIfDrawn(std::move(preview));
     }
-    if (XCExtensionTool::IsImageExtension(path)) {
-        const std::unique_ptr<qrx_image_RGBAn8> image(LoadImageFromFilePath(path, false));
-        if (!image) return nullptr;
-        auto preview = std::make_unique<qrx_image_RGBAn8>();
-        StretchImage(*image, preview.get(), width, height, true);
-        return KeepIfDrawn(std::move(preview));
-    }
-    std::unique_ptr<platform::media::MovieInput> movie;
-    std::string error;
-    const auto opened = platform::media::MovieInput::open(path, movie, error);
-    // A movie whose streams cannot be read has no preview either.
-    if (opened == platform::media::MovieInput::OpenResult::kFailed) return nullptr;
-    if (opened == platform::media::MovieInput::OpenResult::kOpened) {
-        // The poster of a movie is its frame at time 0.
-        const QImage frame = movie->hasVideo() ? movie->frameAt(0) : QImage();
-        if (frame.isNull() || frame.width() == 0 || frame.height() == 0) return nullptr;
-        auto preview = std::make_unique<qrx_image_RGBAn8>();
-        const PlatformImage poster(frame);
-        if (width != 0 && height != 0)
-            MCImageTool::convertNSImage(poster, preview.get(), width, height, false);
-        else
-            MCImageTool::convertNSImage(poster, preview.get());
-        return KeepIfDrawn(std::move(preview));
-    }
+    // A picture that cannot be read has no preview; a file no picture codec
+    // claims (a movie that cannot be opened included) is told on the log.
+    if (known && kind != Korvel::CodecKind::kMovie) return nullptr;
     XCReporter::Message(XIReporter::kMessage,
                         "MCProxyImageReaderWriter::LoadPreviewFromFile unknown file type \n");
     return nullptr;

@@ -1,0 +1,421 @@
+#include "image/ImageCodecs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "foundation/qrx_path.h"
+#include "image/freeimage/ImageTool.h"
+#include "image/hdr/qrx_hdrtool.h"
+#include "image/psd/qrx_psd.h"
+#include "image/psd/qrx_psdtool.h"
+#include "image/tga/qrx_tgatool.h"
+
+namespace Korvel {
+
+using QRX::qrx_image_hdr;
+using QRX::qrx_image_RGBAn8;
+using QRX::qrx_log;
+using QRX::qrx_RGBAn8;
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// ---- HDR ----------------------------------------------------------------
+
+unsigned LoadHdr(const std::string& path, LoadedImage& out, const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_hdr>();
+    const unsigned code = QRX::qrx_hdrtool(log).load(path, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    out.hdr = true;
+    out.format = "HDR";
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool InfoHdr(const std::string& path, ImageFileInfo& out) {
+    uint32_t width = 0, height = 0;
+    if (QRX::qrx_hdrtool().size(path, width, height) != QRX::QRX_IMAGE_OK) return false;
+    out = {"HDR", width, height, false};
+    return true;
+}
+
+// An RGBE picture is written as it is; 8-bit colours become 0..1 floats.
+unsigned SaveHdr(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
+    if (const auto* hdr = dynamic_cast<const qrx_image_hdr*>(&image))
+        return QRX::qrx_hdrtool(log).save(path, *hdr);
+    const uint64_t count = image.pixel_count();
+    qrx_image_hdr hdr;
+    if (count > 0) {
+        auto* colours = new (std::nothrow) QRX::qrx_RGBf[count];
+        if (!colours) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        for (uint64_t i = 0; i < count; ++i) {
+            const qrx_RGBAn8& p = image.pixels[i];
+            colours[i] = QRX::qrx_RGBf(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f);
+        }
+        if (!hdr.resize(image.width, image.height, colours, true)) {
+            delete[] colours;
+            return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        }
+    }
+    hdr.y_inverted = image.y_inverted;
+    return QRX::qrx_hdrtool(log).save(path, hdr);
+}
+
+// ---- TGA ----------------------------------------------------------------
+
+unsigned LoadTga(const std::string& path, LoadedImage& out, const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    const unsigned code = QRX::qrx_tgatool(log).load(path, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    out.format = "TGA";
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool InfoTga(const std::string& path, ImageFileInfo& out) {
+    const QRX::qrx_tgatool tool;
+    int width = 0, height = 0;
+    if (tool.getSize(path, width, height) != QRX::QRX_IMAGE_OK) return false;
+    out = {"TGA", static_cast<unsigned>(width), static_cast<unsigned>(height),
+           tool.has_alpha_channel(path)};
+    return true;
+}
+
+unsigned SaveTga(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
+    return QRX::qrx_tgatool(log).save(path, image);
+}
+
+// ---- PSD ----------------------------------------------------------------
+
+unsigned LoadPsd(const std::string& path, LoadedImage& out, const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    const unsigned code = QRX::qrx_psdtool(log).load(path, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    out.format = "PSD";
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool InfoPsd(const std::string& path, ImageFileInfo& out) {
+    QRX::qrx_psd::reader reader;
+    if (!reader.open(path)) return false;
+    const auto* header = reader.psd_header();
+    out = {"PSD", header->width, header->height, header->channels >= 4};
+    return true;
+}
+
+// One layer, "Background", which is also the merged picture.
+unsigned SavePsd(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log*) {
+    if (!image.pixels || image.width == 0 || image.height == 0) return QRX::QRX_IMAGE_CANNOT_WRITE;
+    QRX::qrx_psd::writer writer;
+    writer.compression = 1;
+    try {
+        if (!writer.add(image, "Background", QRX::qrx_psd::BLEND_NORMAL, 255) ||
+            !writer.write(path))
+            return QRX::QRX_IMAGE_CANNOT_WRITE;
+    } catch (const std::runtime_error&) {
+        return QRX::QRX_IMAGE_CANNOT_WRITE;
+    }
+    return QRX::QRX_IMAGE_OK;
+}
+
+// ---- FreeImage ----------------------------------------------------------
+
+unsigned LoadFreeImage(const std::string& path, LoadedImage& out, const qrx_log* log) {
+    const ImageTool tool(log);
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    const unsigned code = tool.load_nocache(path, *image, false);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    ImageFileInfo info;
+    out.format = tool.get_header(path, info.format, info.width, info.height, info.alpha)
+                     ? info.format
+                     : "unknown";
+    out.image = std::move(image);
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool InfoFreeImage(const std::string& path, ImageFileInfo& out) {
+    const ImageTool tool;
+    return tool.get_header(path, out.format, out.width, out.height, out.alpha);
+}
+
+ImageCodec::Save SaveFreeImage(const char* extension) {
+    return [extension](const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
+        return ImageTool(log).save_as(path, image, extension);
+    };
+}
+
+// A top-down copy of an image stored bottom row first; null when memory runs out.
+std::unique_ptr<qrx_image_RGBAn8> TopDownCopy(const qrx_image_RGBAn8& image) {
+    auto copy = std::make_unique<qrx_image_RGBAn8>(image.width, image.height);
+    if (image.pixel_count() > 0 && (!copy->pixels || !image.pixels)) return nullptr;
+    for (unsigned y = 0; y < image.height; ++y)
+        std::memcpy(copy->pixels + uint64_t{y} * image.width,
+                    image.pixels + uint64_t{image.height - 1 - y} * image.width,
+                    size_t{image.width} * sizeof(qrx_RGBAn8));
+    return copy;
+}
+
+}  // namespace
+
+ImageCodecs& ImageCodecs::shared() {
+    // Kept for the process, as the image services are.
+    static ImageCodecs* table = new ImageCodecs;
+    return *table;
+}
+
+ImageCodecs::ImageCodecs() {
+    using Type = XCExtensionTool;
+    add({"HDR",
+         Type::eFileTypeHDRI,
+         CodecKind::kHdr,
+         {"hdr"},
+         false,
+         true,
+         &LoadHdr,
+         &InfoHdr,
+         &SaveHdr});
+    add({"TGA",
+         Type::eFileTypeTGA,
+         CodecKind::kPicture,
+         {"tga"},
+         false,
+         true,
+         &LoadTga,
+         &InfoTga,
+         &SaveTga,
+         true});
+    add({"PSD",
+         Type::eFileTypePhotoshop,
+         CodecKind::kPicture,
+         {"psd"},
+         false,
+         true,
+         &LoadPsd,
+         &InfoPsd,
+         &SavePsd,
+         true});
+    // FreeImage decides by content; the extension only chooses the writer.
+    struct FreeImageRow {
+        Type::EFileType type;
+        std::vector<std::string> extensions;
+        const char* saveAs;  // null when FreeImage does not write it for us
+    };
+    const FreeImageRow rows[] = {
+        {Type::eFileTypeJPEG, {"jpg", "jpeg", "jpe", "jfif"}, ".jpg"},
+        {Type::eFileTypeBMP, {"bmp"}, ".bmp"},
+        {Type::eFileTypePNG, {"png"}, ".png"},
+        {Type::eFileTypeTIFF, {"tif", "tiff"}, ".tif"},
+        {Type::eFileTypeGIF, {"gif"}, ".gif"},
+        {Type::eFileTypePICT, {"pict", "pct"}, nullptr},
+    };
+    for (const FreeImageRow& row : rows)
+        add({"FreeImage", row.type, CodecKind::kPicture, row.extensions, false, false,
+             &LoadFreeImage, &InfoFreeImage,
+             row.saveAs ? SaveFreeImage(row.saveAs) : ImageCodec::Save()});
+    add({"FreeImage",
+         Type::eFileTypeNone,
+         CodecKind::kPicture,
+         {},
+         true,
+         false,
+         &LoadFreeImage,
+         &InfoFreeImage,
+         {}});
+}
+
+void ImageCodecs::add(ImageCodec codec) {
+    for (std::string& extension : codec.extensions)
+        extension = Lower(extension);
+    mRows.push_back(std::make_unique<ImageCodec>(std::move(codec)));
+}
+
+bool ImageCodecs::has(std::string_view name) const {
+    return std::any_of(mRows.begin(), mRows.end(),
+                       [&](const auto& row) { return row->name == name; });
+}
+
+void ImageCodecs::addBehind(std::string_view behind, const ImageCodec& fallback) {
+    std::vector<ImageCodec> added;
+    for (const auto& row : mRows) {
+        if (row->name != behind) continue;
+        ImageCodec copy = fallback;
+        copy.type = row->type;
+        copy.kind = row->kind;
+        copy.extensions = row->extensions;
+        copy.anyFile = row->anyFile;
+        copy.save = nullptr;
+        added.push_back(std::move(copy));
+    }
+    for (ImageCodec& row : added)
+        add(std::move(row));
+}
+
+std::string ImageCodecs::ExtensionOf(std::string_view path) {
+    const std::string extension = QRX::qrx_path(std::string(path)).get_extension();
+    return extension.size() > 1 ? Lower(std::string_view(extension).substr(1)) : std::string();
+}
+
+bool ImageCodecs::named(std::string_view extension) const {
+    if (extension.empty()) return false;
+    for (const auto& row : mRows)
+        if (std::find(row->extensions.begin(), row->extensions.end(), extension) !=
+            row->extensions.end())
+            return true;
+    return false;
+}
+
+std::vector<const ImageCodec*> ImageCodecs::readers(const std::string& path, bool movies) const {
+    std::vector<const ImageCodec*> found;
+    const std::string extension = ExtensionOf(path);
+    const bool byExtension = named(extension);
+    for (const auto& row : mRows) {
+        if (!row->load || (row->kind == CodecKind::kMovie && !movies)) continue;
+        const bool matches = byExtension ? std::find(row->extensions.begin(), row->extensions.end(),
+                                                     extension) != row->extensions.end()
+                                         : row->anyFile;
+        if (!matches) continue;
+        found.push_back(row.get());
+        if (byExtension && row->final) break;
+    }
+    return found;
+}
+
+bool ImageCodecs::kindOf(const std::string& path, CodecKind& kind) const {
+    const std::string extension = ExtensionOf(path);
+    if (named(extension)) {
+        for (const auto& row : mRows)
+            if (std::find(row->extensions.begin(), row->extensions.end(), extension) !=
+                row->extensions.end()) {
+                kind = row->kind;
+                return true;
+            }
+    }
+    for (const ImageCodec* row : readers(path, true)) {
+        ImageFileInfo info;
+        if (row->info && row->info(path, info)) {
+            kind = row->kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned ImageCodecs::load(const std::string& path, LoadedImage& out, const qrx_log* log,
+                           bool movies) const {
+    unsigned first = QRX::QRX_IMAGE_CANNOT_OPEN;
+    bool tried = false;
+    for (const ImageCodec* row : readers(path, movies)) {
+        LoadedImage loaded;
+        const unsigned code = row->load(path, loaded, log);
+        if (code == QRX::QRX_IMAGE_OK && loaded.image) {
+            // Every row hands out top-down pixels.
+            if (loaded.image->y_inverted && !loaded.hdr) {
+                auto topDown = TopDownCopy(*loaded.image);
+                if (!topDown) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+                loaded.image = std::move(topDown);
+            }
+            out = std::move(loaded);
+            out.codec = row;
+            return QRX::QRX_IMAGE_OK;
+        }
+        if (!tried) first = code != QRX::QRX_IMAGE_OK ? code : QRX::QRX_IMAGE_CORRUPTED;
+        tried = true;
+    }
+    return first;
+}
+
+bool ImageCodecs::info(const std::string& path, ImageFileInfo& out, bool movies) const {
+    for (const ImageCodec* row : readers(path, movies)) {
+        if (row->info) {
+            if (row->info(path, out)) return true;
+            continue;
+        }
+        LoadedImage loaded;
+        if (row->load(path, loaded, nullptr) == QRX::QRX_IMAGE_OK && loaded.image) {
+            out.format = loaded.format;
+            out.width = loaded.image->width;
+            out.height = loaded.image->height;
+            out.alpha = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+const ImageCodec* ImageCodecs::writer(XCExtensionTool::EFileType type) const {
+    if (type == XCExtensionTool::eFileTypeNone) return nullptr;
+    for (const auto& row : mRows)
+        if (row->type == type && row->save) return row.get();
+    return nullptr;
+}
+
+const ImageCodec* ImageCodecs::writerForExtension(std::string_view extension) const {
+    if (!extension.empty() && extension[0] == '.') extension.remove_prefix(1);
+    const std::string lower = Lower(extension);
+    if (lower.empty()) return nullptr;
+    for (const auto& row : mRows)
+        if (row->save && std::find(row->extensions.begin(), row->extensions.end(), lower) !=
+                             row->extensions.end())
+            return row.get();
+    return nullptr;
+}
+
+unsigned ImageCodecs::save(const std::string& path, const qrx_image_RGBAn8& image,
+                           const qrx_log* log) const {
+    const ImageCodec* row = writerForExtension(ExtensionOf(path));
+    if (!row) return IMAGE_TOOL_UNKNOWN_FORMAT;
+    return SaveWith(*row, path, image, log);
+}
+
+unsigned ImageCodecs::saveAs(const std::string& path, const qrx_image_RGBAn8& image,
+                             XCExtensionTool::EFileType type, const qrx_log* log) const {
+    const ImageCodec* row = writer(type);
+    if (!row) return IMAGE_TOOL_UNKNOWN_FORMAT;
+    return SaveWith(*row, path, image, log);
+}
+
+unsigned ImageCodecs::SaveWith(const ImageCodec& row, const std::string& path,
+                               const qrx_image_RGBAn8& image, const qrx_log* log) {
+    // Writers take top-down pixels; an RGBE picture keeps its own rows.
+    if (image.y_inverted && !dynamic_cast<const qrx_image_hdr*>(&image)) {
+        const auto topDown = TopDownCopy(image);
+        if (!topDown) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        return row.save(path, *topDown, log);
+    }
+    return row.save(path, image, log);
+}
+
+std::vector<std::string> ImageCodecs::writtenExtensions() const {
+    std::vector<std::string> extensions;
+    for (const auto& row : mRows)
+        if (row->save && !row->extensions.empty() &&
+            std::find(extensions.begin(), extensions.end(), row->extensions.front()) ==
+                extensions.end())
+            extensions.push_back(row->extensions.front());
+    return extensions;
+}
+
+void PremultiplyAlpha(qrx_image_RGBAn8& image) {
+    // The FreeImage front end's scaling: colour x (alpha x 0.003921569), truncated.
+    constexpr double kByteScale = 0.003921569;
+    const uint64_t count = image.pixels ? image.pixel_count() : 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        qrx_RGBAn8& p = image.pixels[i];
+        if (p.a == 255) continue;
+        const double factor = p.a * kByteScale;
+        p.r = static_cast<unsigned char>(p.r * factor);
+        p.g = static_cast<unsigned char>(p.g * factor);
+        p.b = static_cast<unsigned char>(p.b * factor);
+    }
+}
+
+}  // namespace Korvel

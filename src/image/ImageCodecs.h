@@ -1,0 +1,143 @@
+// The one table that decides which codec reads or writes a file: one row per
+// codec and file type, with its extensions, its load, its header-only size and
+// alpha query and its save (or none). The image layer registers our TGA, HDR
+// and PSD codecs and the FreeImage front end; the platform layer adds its
+// fallbacks behind them at start-up. The image services, the platform proxy,
+// the image destination and vexlor-image all ask this table; nothing else maps
+// an extension to a codec.
+//
+// Alpha: every row loads 8-bit RGBA with straight (unpremultiplied) alpha, top
+// row first, and saves such pixels; HDR rows load RGBE pixels instead. The
+// table is filled at start-up and read afterwards; rows are added from one
+// thread before any file is read.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/qrx_log.h"
+#include "image/XCExtensionTool.h"
+#include "image/qrx_timage.h"
+
+namespace Korvel {
+
+// What a file's header tells, read without decoding its pixels.
+struct ImageFileInfo {
+    std::string format;  // the codec's name of the format ("TGA", "PNG", ...)
+    unsigned width = 0;
+    unsigned height = 0;
+    bool alpha = false;  // an alpha channel or a transparent colour
+};
+
+// A decoded file. `image` is a QRX::qrx_image_hdr holding RGBE pixels when
+// `hdr`, else 8-bit RGBA with straight alpha; top row first either way.
+struct ImageCodec;
+struct LoadedImage {
+    std::unique_ptr<QRX::qrx_image_RGBAn8> image;
+    bool hdr = false;
+    std::string format;
+    const ImageCodec* codec = nullptr;  // the row that read it
+};
+
+enum class CodecKind {
+    kPicture,  // still pictures
+    kHdr,      // high-dynamic-range pictures (RGBE pixels)
+    kMovie,    // movies: `load` gives the first frame, `info` the shown size
+};
+
+struct ImageCodec {
+    using Load =
+        std::function<unsigned(const std::string& path, LoadedImage& out, const QRX::qrx_log* log)>;
+    using Info = std::function<bool(const std::string& path, ImageFileInfo& out)>;
+    // Takes straight-alpha pixels; honours the image's y_inverted flag.
+    using Save = std::function<unsigned(const std::string& path, const QRX::qrx_image_RGBAn8& image,
+                                        const QRX::qrx_log* log)>;
+
+    std::string name;  // who decodes: "TGA", "FreeImage", "toolkit", ...
+    XCExtensionTool::EFileType type = XCExtensionTool::eFileTypeNone;
+    CodecKind kind = CodecKind::kPicture;
+    std::vector<std::string> extensions;  // lower case, without dot
+    // Also offered, by content, files whose extension no row names.
+    bool anyFile = false;
+    // A refusal is the answer: no later row of the same extension tries.
+    bool final = false;
+    Load load;  // null when the row only writes
+    Info info;  // null: sizes come from a full load
+    Save save;  // null when the row does not write
+    // A load asked to premultiply (XCImageTool::LoadImageFromFilePath) still
+    // hands out this codec's pixels straight, as the TGA and PSD codecs do.
+    bool alwaysStraight = false;
+};
+
+class ImageCodecs {
+public:
+    // The process's table, with the image layer's own rows.
+    static ImageCodecs& shared();
+
+    // Appends a row behind the rows already there (fallbacks come after the
+    // codecs they back up). A row of the same name and type replaces nothing:
+    // adding twice is a mistake the caller avoids (see `has`).
+    void add(ImageCodec codec);
+    [[nodiscard]] bool has(std::string_view name) const;
+    // A fallback behind every row named `behind`: one row per such row, with
+    // its type, extensions and any-file flag, and the fallback's name, load
+    // and header query (saving stays with the row it backs up).
+    void addBehind(std::string_view behind, const ImageCodec& fallback);
+
+    // The rows that may read `path`, in the order to try them: the rows whose
+    // extension matches, up to and including the first final one; or, when no
+    // row names the extension, the rows open to any file. Movie rows only with
+    // `movies`.
+    [[nodiscard]] std::vector<const ImageCodec*> readers(const std::string& path,
+                                                         bool movies) const;
+    // The kind of the first row that names the extension of `path`, or of the
+    // first any-file row whose header query accepts the file; false when none.
+    [[nodiscard]] bool kindOf(const std::string& path, CodecKind& kind) const;
+
+    // Loads through the readers in order: 0, or the first reader's code (the
+    // image result codes) when none succeeds.
+    [[nodiscard]] unsigned load(const std::string& path, LoadedImage& out,
+                                const QRX::qrx_log* log = nullptr, bool movies = false) const;
+    // Header only where the codec allows it; false when no reader knows the file.
+    [[nodiscard]] bool info(const std::string& path, ImageFileInfo& out, bool movies = false) const;
+
+    // The row that writes a file type, or null.
+    [[nodiscard]] const ImageCodec* writer(XCExtensionTool::EFileType type) const;
+    // The row that writes files of an extension (with or without dot, any
+    // case), or null.
+    [[nodiscard]] const ImageCodec* writerForExtension(std::string_view extension) const;
+    // Saves by the extension of `path`: 17 (IMAGE_TOOL_UNKNOWN_FORMAT) when no
+    // row writes it, else the writer's code.
+    [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image,
+                                const QRX::qrx_log* log = nullptr) const;
+    // Saves as a file type whatever the extension of `path`: 17 when no row
+    // writes the type, else the writer's code.
+    [[nodiscard]] unsigned saveAs(const std::string& path, const QRX::qrx_image_RGBAn8& image,
+                                  XCExtensionTool::EFileType type,
+                                  const QRX::qrx_log* log = nullptr) const;
+    // The extensions written, first of each writer, for help texts.
+    [[nodiscard]] std::vector<std::string> writtenExtensions() const;
+
+    // Lower case extension of a path after its last dot (empty without one).
+    static std::string ExtensionOf(std::string_view path);
+
+    ImageCodecs(const ImageCodecs&) = delete;
+    ImageCodecs& operator=(const ImageCodecs&) = delete;
+
+private:
+    ImageCodecs();
+    bool named(std::string_view extension) const;
+    static unsigned SaveWith(const ImageCodec& row, const std::string& path,
+                             const QRX::qrx_image_RGBAn8& image, const QRX::qrx_log* log);
+
+    std::vector<std::unique_ptr<ImageCodec>> mRows;
+};
+
+// Straight alpha to premultiplied: each colour times alpha x 0.003921569,
+// truncated, as the FreeImage front end does.
+void PremultiplyAlpha(QRX::qrx_image_RGBAn8& image);
+
+}  // namespace Korvel

@@ -1,0 +1,164 @@
+#include "platform/media/PlatformCodecs.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "foundation/qrx_path.h"
+#include "image/ImageCodecs.h"
+#include "image/XCExtensionTool.h"
+#include "platform/media/MovieInput.h"
+#include "platform/media/PlatformImage.h"
+
+namespace platform::media {
+
+using Korvel::CodecKind;
+using Korvel::ImageCodec;
+using Korvel::ImageCodecs;
+using Korvel::ImageFileInfo;
+using Korvel::LoadedImage;
+using Korvel::XCExtensionTool;
+using QRX::qrx_image_RGBAn8;
+
+namespace {
+
+// Regular files only: the toolkit's reader would wait for ever on a FIFO.
+bool isRegular(const std::string& path) {
+    FILE* probe = QRX::qrx_path::open_regular(path);
+    if (!probe) return false;
+    fclose(probe);
+    return true;
+}
+
+unsigned loadWithToolkit(const std::string& path, LoadedImage& out, const QRX::qrx_log*) {
+    const PlatformImage picture = PlatformImage::fromFile(path);
+    if (picture.isNull()) return QRX::QRX_IMAGE_CORRUPTED;
+    std::unique_ptr<qrx_image_RGBAn8> image(straightImageOf(picture.qImage()));
+    if (!image) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    QImageReader reader(QString::fromStdString(path));
+    out.format = reader.format().toUpper().toStdString();
+    out.image = std::move(image);
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool infoWithToolkit(const std::string& path, ImageFileInfo& out) {
+    if (!isRegular(path)) return false;
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()) return false;
+    out.format = reader.format().toUpper().toStdString();
+    out.width = static_cast<unsigned>(size.width());
+    out.height = static_cast<unsigned>(size.height());
+    const QImage::Format format = reader.imageFormat();
+    out.alpha = format != QImage::Format_Invalid &&
+                QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+    return true;
+}
+
+// The first frame of a movie, at its stored size.
+unsigned loadMovieFrame(const std::string& path, LoadedImage& out, const QRX::qrx_log*) {
+    std::unique_ptr<MovieInput> movie;
+    std::string error;
+    if (MovieInput::open(path, movie, error) != MovieInput::OpenResult::kOpened)
+        return QRX::QRX_IMAGE_CANNOT_OPEN;
+    const QImage frame = movie->hasVideo() ? movie->frameAt(0) : QImage();
+    if (frame.isNull() || frame.width() == 0 || frame.height() == 0)
+        return QRX::QRX_IMAGE_CORRUPTED;
+    // Shown with its pixel aspect, as the movie's natural size says.
+    int width = 0, height = 0;
+    movie->naturalSize(width, height);
+    QImage shown = frame;
+    if (width > 0 && height > 0 && (width != frame.width() || height != frame.height()))
+        shown = frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::unique_ptr<qrx_image_RGBAn8> image(straightImageOf(shown));
+    if (!image) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    out.image = std::move(image);
+    out.format = "movie";
+    return QRX::QRX_IMAGE_OK;
+}
+
+bool infoOfMovie(const std::string& path, ImageFileInfo& out) {
+    std::unique_ptr<MovieInput> movie;
+    std::string error;
+    if (MovieInput::open(path, movie, error) != MovieInput::OpenResult::kOpened ||
+        !movie->hasVideo())
+        return false;
+    int width = 0, height = 0;
+    movie->naturalSize(width, height);
+    if (width <= 0 || height <= 0) return false;
+    out = {"movie", static_cast<unsigned>(width), static_cast<unsigned>(height), false};
+    return true;
+}
+
+// One row per movie type of the file-type table, then one for any file.
+void addMovieRows() {
+    XCExtensionTool::StringList names, lists;
+    XCExtensionTool::MovieExtensionIn(names, lists);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ImageCodec row{"FFmpeg",
+                       XCExtensionTool::GetFileTypeFromName(names[i]),
+                       CodecKind::kMovie,
+                       {},
+                       false,
+                       false,
+                       &loadMovieFrame,
+                       &infoOfMovie,
+                       {}};
+        std::stringstream split(lists[i]);
+        std::string extension;
+        while (std::getline(split, extension, '|')) {
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (std::find(row.extensions.begin(), row.extensions.end(), extension) ==
+                row.extensions.end())
+                row.extensions.push_back(extension);
+        }
+        ImageCodecs::shared().add(std::move(row));
+    }
+    ImageCodecs::shared().add({"FFmpeg",
+                               XCExtensionTool::eFileTypeNone,
+                               CodecKind::kMovie,
+                               {},
+                               true,
+                               false,
+                               &loadMovieFrame,
+                               &infoOfMovie,
+                               {}});
+}
+
+}  // namespace
+
+QRX::qrx_image_RGBAn8* straightImageOf(const QImage& picture) {
+    if (picture.isNull()) return nullptr;
+    // The toolkit un-premultiplies with rounding where the picture needs it.
+    const QImage straight = picture.convertToFormat(QImage::Format_RGBA8888);
+    if (straight.isNull()) return nullptr;
+    auto image = std::make_unique<qrx_image_RGBAn8>(static_cast<unsigned>(straight.width()),
+                                                    static_cast<unsigned>(straight.height()));
+    if (!image->pixels) return nullptr;
+    for (int y = 0; y < straight.height(); ++y)
+        std::memcpy(image->pixels + uint64_t{static_cast<unsigned>(y)} * image->width,
+                    straight.constScanLine(y), size_t{image->width} * 4);
+    return image.release();
+}
+
+void registerPlatformCodecs() {
+    ImageCodecs& table = ImageCodecs::shared();
+    if (table.has("toolkit")) return;
+    table.addBehind("FreeImage", {"toolkit",
+                                  XCExtensionTool::eFileTypeNone,
+                                  CodecKind::kPicture,
+                                  {},
+                                  false,
+                                  false,
+                                  &loadWithToolkit,
+                                  &infoWithToolkit,
+                                  {}});
+    addMovieRows();
+}
+
+}  // namespace platform::media

@@ -1,0 +1,20 @@
+// The platform's rows of the codec table (image/ImageCodecs.h): the toolkit's
+// picture readers behind every FreeImage row, and FFmpeg for movies, read by
+// the movie extensions of the file-type table and, for any other file, by
+// content. Registered once at start-up from the main thread; later calls do
+// nothing.
+#pragma once
+
+#include "image/qrx_timage.h"
+
+class QImage;
+
+namespace platform::media {
+
+void registerPlatformCodecs();
+
+// The platform layer's own: a new top-down image of the picture's pixels with straight alpha; null
+// when the picture is null or memory runs out.
+QRX::qrx_image_RGBAn8* straightImageOf(const QImage& picture);
+
+}  // namespace platform::media
