@@ -36,7 +36,8 @@ constexpr const char kHelp[] =
     "  decode FILE [-o OUT]      write the picture as raw 8-bit RGBA, top row first,\n"
     "                            to OUT or to standard output\n"
     "  convert IN OUT            save IN as OUT, in the format OUT's extension names\n"
-    "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE\n"
+    "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE; nothing\n"
+    "                            is written when two FILEs would give one output\n"
 #ifdef VEXLOR_MEDIA_COMMANDS
     "%s"
 #endif
@@ -44,12 +45,14 @@ constexpr const char kHelp[] =
     "Options:\n"
     "  -o, --output=OUT   (decode) write to OUT instead of standard output\n"
     "  -t, --to=EXT       (convert) the output format of a batch conversion\n"
-    "  -v, --verbose      also print the codecs' own messages\n"
+    "  -v, --verbose      also print the codecs' own messages (FreeImage's and\n"
+    "                     libtiff's included)\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
     "HDR, TGA and PSD files are read by our own codecs, any other picture through\n"
-    "FreeImage, then the toolkit's readers. Written formats: %s.\n"
+    "FreeImage, then the toolkit's readers.\n"
+    "Written formats: %s.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file fails (the other files are still\n"
     "done), 2 on a usage error.\n";
