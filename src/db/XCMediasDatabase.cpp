@@ -310,6 +310,30 @@ bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::strin
     return true;
 }
 
+long XCMediasDatabase::RemoveMediaByPath(const char* path) {
+    std::string stored;
+    if (!mTablesReady || !StoredMediaPath(path, stored)) return -1;
+    try {
+        XCSQLiteTransaction scope(*this);
+        XCSQLSelectRequest find("Medias");
+        find.AddColumnToSelect("UUID");
+        find.AddSearchParameter("Path", stored);
+        XCSQLiteResult found;
+        if (!Run(find, &found)) return -1;
+        if (found.GetRowCount() > 0) {
+            XCSQLDeleteRequest remove("Medias");
+            remove.AddSearchParameter("Path", stored);
+            XCSQLiteResult removed;
+            if (!Run(remove, &removed)) return -1;
+        }
+        scope.Commit();
+        return found.GetRowCount();
+    } catch (const XCSQLiteException& e) {
+        ReportException(kExecQueryException, e);
+        return -1;
+    }
+}
+
 long XCMediasDatabase::CountMedias() {
     if (!mTablesReady) return -1;
     XCSQLSelectRequest request("Medias");

@@ -83,6 +83,10 @@ public:
     // Every media, or those whose file name contains `containing`, in the
     // order of their paths; false on an error.
     bool ListMedias(std::vector<sMediaRecord>& records, std::string_view containing = {});
+    // Removes every media stored for `path` (a file inside the media folder,
+    // which need not exist any more), in one transaction; answers how many
+    // were removed, or -1 on an error or for a path outside the folder.
+    long RemoveMediaByPath(const char* path);
     // The number of media, or -1 on an error.
     long CountMedias();
 
