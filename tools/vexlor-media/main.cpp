@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CommandLine.h"
 #include "db/CVxlUUID.h"
 #include "db/XCMediasDatabase.h"
 #include "foundation/CChemin.h"
@@ -28,7 +29,9 @@ constexpr const char* kUtilityIdentifier = "com.vexlor.VexlorUtility";
 constexpr const char* kMediaFolderKey = "MediaFolderPath";
 constexpr const char* kDatabaseName = "VxlMediaDB.db";
 
-enum ExitStatus : int { kSuccess = 0, kItemFailed = 1, kUsageError = 2 };
+using vexlortools::ClearProgress;
+using vexlortools::kItemFailed;
+using vexlortools::kSuccess;
 
 constexpr const char kHelp[] =
     "Usage: vexlor-media [OPTION]... COMMAND [ARGUMENT]...\n"
@@ -67,18 +70,7 @@ struct Arguments {
 };
 
 int UsageError(const std::string& problem) {
-    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
-            kProgram);
-    return kUsageError;
-}
-
-// Set while a progress bar is on the terminal: messages clear it first.
-bool gProgressShown = false;
-
-void ClearProgress() {
-    if (!gProgressShown) return;
-    fputs("\r\033[K", stderr);
-    gProgressShown = false;
+    return vexlortools::UsageError(kProgram, problem);
 }
 
 void ItemError(const std::string& item, const std::string& problem) {
@@ -110,24 +102,9 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             optionsEnded = true;
             continue;
         }
-        // An option with a value: "-f DIR", "-fDIR", "--folder DIR", "--folder=DIR".
         const auto value = [&](const char* shortName, const char* longName,
-                               std::optional<std::string>& into) -> std::optional<std::string> {
-            const std::string longPrefix = std::string(longName) + "=";
-            if (arg == shortName || arg == longName) {
-                if (i + 1 >= argc) return "option '" + arg + "' requires an argument";
-                into = argv[++i];
-                return std::string();
-            }
-            if (arg.compare(0, 2, shortName) == 0 && arg.size() > 2 && arg[1] != '-') {
-                into = arg.substr(2);
-                return std::string();
-            }
-            if (arg.compare(0, longPrefix.size(), longPrefix) == 0) {
-                into = arg.substr(longPrefix.size());
-                return std::string();
-            }
-            return std::nullopt;
+                               std::optional<std::string>& into) {
+            return vexlortools::OptionValue(argc, argv, i, shortName, longName, into);
         };
         if (arg == "-h" || arg == "--help") {
             args.help = true;
@@ -238,10 +215,8 @@ void ShowProgress(size_t done, size_t total) {
     const size_t filled = total ? done * kWidth / total : kWidth;
     if (filled == lastWidth && done != total) return;
     lastWidth = filled;
-    fprintf(stderr, "\r\033[K[%s%s] %zu/%zu", std::string(filled, '#').c_str(),
-            std::string(kWidth - filled, '.').c_str(), done, total);
-    fflush(stderr);
-    gProgressShown = true;
+    vexlortools::ShowProgress("[" + std::string(filled, '#') + std::string(kWidth - filled, '.') +
+                              "] " + std::to_string(done) + "/" + std::to_string(total));
 }
 
 int Import(XCMediasDatabase& db, const std::vector<std::string>& paths) {
