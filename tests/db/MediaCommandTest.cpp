@@ -166,6 +166,20 @@ TEST_F(MediaCommand, ImportsCountsAndReadsBackItsLibrary) {
     EXPECT_EQ("", RunIn({"favorites", "list"}).out);
 }
 
+TEST_F(MediaCommand, JsonCarriesEveryNameAsValidText) {
+    // A tab, a backslash and a byte that is not UTF-8 in file names.
+    for (const char* name :
+         {"tab\there.jpg", "back\\slash.jpg", "bad\xff.jpg", "\xc3\xa9t\xc3\xa9.jpg"})
+        writeFile(mediaFolder + "/" + name, "x");
+    ASSERT_EQ(0, RunIn({"import"}).status);
+    const ProgramResult result = RunIn({"list", "--json"});
+    ASSERT_EQ(0, result.status);
+    for (const char* shown :
+         {"\"fileName\": \"tab\\u0009here.jpg\"", "\"fileName\": \"back\\\\slash.jpg\"",
+          "\"fileName\": \"bad\xef\xbf\xbd.jpg\"", "\"fileName\": \"\xc3\xa9t\xc3\xa9.jpg\""})
+        EXPECT_NE(std::string::npos, result.out.find(shown)) << shown << "\n" << result.out;
+}
+
 TEST_F(MediaCommand, TheUtilitysMediaFolderIsTheDefault) {
     const std::string config = dir.file("config");
     ASSERT_EQ(0, mkdir(config.c_str(), 0700));
