@@ -34,6 +34,7 @@ MCUtilityAppDelegate::~MCUtilityAppDelegate() = default;
 void MCUtilityAppDelegate::applicationWillFinishLaunching() {
     if (!mApplication) return;
     mWindow = std::make_unique<MCUtilityMainWindow>(UtilityFacts::gather(*mApplication), this);
+    mWindow->setMediaLibrary(std::make_unique<UtilityMediaLibrary>(*mApplication));
     mHelpButton = mWindow->helpButton();
     mHelpButton->setTag(kHelpButtonTag);
     platform::Application& application = platform::Application::shared();
@@ -51,6 +52,8 @@ platform::ApplicationDelegate::TerminateReply MCUtilityAppDelegate::applicationS
 
 void MCUtilityAppDelegate::applicationWillTerminate() {
     if (!mApplication) return;
+    // An import still running ends first: it reports to the application's log.
+    if (mWindow && mWindow->mediaLibrary()) mWindow->mediaLibrary()->joinImport();
     mApplication->AppTermination();
     mApplication.reset();  // ends the reporter scope and releases the log
 }
@@ -82,6 +85,10 @@ void MCUtilityAppDelegate::performAction(std::string_view action, platform::Obje
         showHelpWindow(dynamic_cast<platform::Control*>(sender));
     else if (action == "showAboutWindow:")
         showAboutWindow();
+    else if (action == "chooseMediaFolder:" && mWindow)
+        mWindow->chooseMediaFolder();
+    else if (action == "importMedia:" && mWindow)
+        mWindow->importMedia();
     else if (action == "terminate:")
         platform::Application::shared().terminate(sender);
 }

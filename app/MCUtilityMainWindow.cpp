@@ -18,10 +18,12 @@ using platform::View;
 namespace {
 
 constexpr double kWidth = 760;
-constexpr double kHeight = 300;
+constexpr double kHeight = 340;
 // Every field still shows (long paths cut in the middle) at this size.
 constexpr double kMinWidth = 520;
-constexpr double kMinHeight = 300;
+constexpr double kMinHeight = 340;
+// The media part's buttons, at the right of their rows.
+constexpr double kRowButtonWidth = 100;
 
 std::shared_ptr<platform::TextField> Label(const Rect& frame, const std::string& text,
                                            const platform::Color& color) {
@@ -104,10 +106,10 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
         View::WidthSizable | View::MinYMargin);
 
     double y = kHeight - 84;
-    auto row = [&](const std::string& title, const std::string& value) {
+    auto row = [&](const std::string& title, const std::string& value, double room = 0) {
         add(Label(Rect(16, y, 150, 20), title, grey), View::MinYMargin);
         std::shared_ptr<platform::TextField> shown =
-            Label(Rect(170, y, kWidth - 186, 20), value, white);
+            Label(Rect(170, y, kWidth - 186 - room, 20), value, white);
         // The whole value, also when the field cuts it.
         shown->setToolTip(value);
         add(shown, View::WidthSizable | View::MinYMargin);
@@ -115,8 +117,28 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
         return shown;
     };
     mLogPathLabel = row(UtilityText("Log file"), facts.logPath);
-    row(UtilityText("Media folder"),
-        facts.mediaFolder.empty() ? UtilityText("(not set)") : facts.mediaFolder);
+    auto rowButton = [&](const std::string& title, const char* action) {
+        auto button = std::make_shared<platform::Button>(
+            Rect(kWidth - 12 - kRowButtonWidth, y - 2, kRowButtonWidth, 24));
+        button->setTitle(title);
+        button->setTarget(target);
+        button->setAction(action);
+        add(button, View::MinXMargin | View::MinYMargin);
+        return button;
+    };
+    mChooseButton = rowButton(UtilityText("Choose…"), "chooseMediaFolder:");
+    mMediaFolderLabel =
+        row(UtilityText("Media folder"),
+            facts.mediaFolder.empty() ? UtilityText("(not set)") : facts.mediaFolder,
+            kRowButtonWidth + 8);
+    mImportButton = rowButton(UtilityText("Import"), "importMedia:");
+    mMediaCountLabel = row(UtilityText("Media in library"), "", kRowButtonWidth + 8);
+    mImportProgress = std::make_shared<platform::ProgressIndicator>(Rect(170, y + 5, 160, 10));
+    mImportProgress->setHidden(true);
+    add(mImportProgress, View::MinYMargin);
+    mImportStatusLabel = Label(Rect(340, y, kWidth - 356, 20), "", white);
+    add(mImportStatusLabel, View::WidthSizable | View::MinYMargin);
+    y -= 26;
     const size_t shown = std::min<size_t>(facts.collections.size(), 4);
     row(UtilityText("Diagnostic collections"),
         shown == 0 ? UtilityText("(none yet)") : facts.collections[0]);
@@ -143,8 +165,8 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
     about->setTarget(target);
     mApplicationMenu->addItem(about);
     mApplicationMenu->addItem(platform::MenuItem::separatorItem());
-    auto quit = std::make_shared<platform::MenuItem>(UtilityText("Quit %@", facts.name),
-                                                     "terminate:", "q");
+    auto quit =
+        std::make_shared<platform::MenuItem>(UtilityText("Quit %@", facts.name), "terminate:", "q");
     quit->setTarget(target);
     mApplicationMenu->addItem(quit);
 }
@@ -161,4 +183,74 @@ std::vector<std::string> MCUtilityMainWindow::labelTexts() const {
         if (auto* label = dynamic_cast<platform::TextField*>(view.get()))
             texts.push_back(label->stringValue());
     return texts;
+}
+
+namespace {
+
+// A localised text with "%1", "%2", "%3" replaced by the values.
+std::string CountsText(const std::string& english, const std::vector<size_t>& values) {
+    std::string text = UtilityText(english);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), std::to_string(values[i]));
+    }
+    return text;
+}
+
+}  // namespace
+
+void MCUtilityMainWindow::setMediaLibrary(std::unique_ptr<UtilityMediaLibrary> library) {
+    mMediaLibrary = std::move(library);
+    showMediaLibrary();
+}
+
+void MCUtilityMainWindow::showMediaLibrary() {
+    const bool importing = mMediaLibrary && mMediaLibrary->isImporting();
+    const std::string folder = mMediaLibrary ? mMediaLibrary->folder() : std::string();
+    mMediaFolderLabel->setStringValue(folder.empty() ? UtilityText("(not set)") : folder);
+    mMediaFolderLabel->setToolTip(folder);
+    const long count = mMediaLibrary ? mMediaLibrary->mediaCount() : 0;
+    mMediaCountLabel->setStringValue(count < 0 ? UtilityText("(cannot be read)")
+                                               : std::to_string(count));
+    mChooseButton->setEnabled(mMediaLibrary && !importing);
+    mImportButton->setEnabled(mMediaLibrary && !importing && !folder.empty());
+}
+
+void MCUtilityMainWindow::chooseMediaFolder() {
+    if (!mMediaLibrary) return;
+    if (mMediaLibrary->chooseFolder(UtilityText("Choose the media folder"))) {
+        mImportStatusLabel->setStringValue("");
+        mImportProgress->setHidden(true);
+    }
+    showMediaLibrary();
+}
+
+void MCUtilityMainWindow::importMedia() {
+    if (!mMediaLibrary) return;
+    const bool started = mMediaLibrary->startImport(
+        [this](size_t done, size_t total) {
+            mImportProgress->setMaxValue(static_cast<double>(total));
+            mImportProgress->setDoubleValue(static_cast<double>(done));
+        },
+        [this](const Korvel::sMediaImportResult& result) {
+            if (result.completed) {
+                mImportProgress->setDoubleValue(mImportProgress->maxValue());
+                mImportStatusLabel->setStringValue(
+                    CountsText("imported %1, present %2, refused %3",
+                               {result.added, result.present, result.refused.size()}));
+            } else {
+                mImportProgress->setHidden(true);
+                mImportStatusLabel->setStringValue(UtilityText("Import failed: nothing was added"));
+            }
+            mImportStatusLabel->setToolTip(result.error);
+            showMediaLibrary();
+        });
+    if (started) {
+        mImportProgress->setMaxValue(1);
+        mImportProgress->setDoubleValue(0);
+        mImportProgress->setHidden(false);
+        mImportStatusLabel->setStringValue(UtilityText("Importing…"));
+    }
+    showMediaLibrary();
 }

@@ -2,8 +2,8 @@
 // (one exclusive transaction per statement, request texts built and compiled
 // each time) and through SQLite's C interface with prepared statements, once
 // in autocommit mode and once inside one transaction. Also times what the
-// library's design costs: the transaction around each statement, and the
-// VACUUM that closing runs. Prints the ratios at the end.
+// library's design costs: the transaction around each statement, and
+// closing. Prints the ratios at the end.
 //
 // The files go to $KORVEL_BENCH_DIR, else the system's temporary folder; the
 // timings of the writing benchmarks are those of that disk's flushes.
@@ -254,7 +254,8 @@ void BM_RawSearchTransaction(benchmark::State& state) {
     Finish(state);
 }
 
-// Closing a library of 10,000 records: VACUUM, then close.
+// Closing a library of 10,000 records: the vacuum runs only when free pages
+// exceed a quarter of the file (not so here), then close.
 void BM_LayerCloseDB(benchmark::State& state) {
     Folder folder;
     Populate(folder);
@@ -335,6 +336,6 @@ int main(int argc, char** argv) {
           "BM_LayerInsertNoTransaction");
     ratio("search: library / raw autocommit", "BM_LayerSearch", "BM_RawSearchAutocommit");
     ratio("search: library / raw one transaction", "BM_LayerSearch", "BM_RawSearchTransaction");
-    ratio("close: library (VACUUM + close) / raw close", "BM_LayerCloseDB", "BM_RawClose");
+    ratio("close: library / raw close", "BM_LayerCloseDB", "BM_RawClose");
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "db/XCMediasDatabase.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "db/XCSQLCreateTableRequest.h"
 #include "db/XCSQLDeleteRequest.h"
 #include "db/XCSQLInsertRequest.h"
 #include "db/XCSQLSelectRequest.h"
 #include "db/XCSQLiteResult.h"
+#include "db/XCSQLiteTransaction.h"
 #include "foundation/CChemin.h"
 #include "foundation/XCReporter.h"
 
@@ -25,6 +28,23 @@ std::string Text(const char* text) {
 
 void ReportException(const char* format, const XCSQLiteException& e) {
     XCReporter::Message(XIReporter::kError, format, e.GetCode(), e.GetMessage().c_str());
+}
+
+// File names are searched often; an index keeps that from reading every row.
+// The tables themselves stay exactly as the other applications create them.
+const char kFileNameIndex[] = "CREATE INDEX IF NOT EXISTS MediasFileName ON Medias (FileName)";
+
+// Reads a stored UUID text; a damaged one is reported and answers false.
+bool ParseStoredUUID(const std::string& text, CVxlUUID& uuid) {
+    try {
+        uuid = CVxlUUID(text.c_str());
+        return true;
+    } catch (const std::runtime_error&) {
+        XCReporter::Message(XIReporter::kError,
+                            "XCMediasDatabase: skipping a row with a damaged UUID (%s)\n",
+                            text.c_str());
+        return false;
+    }
 }
 
 XCSQLCreateTableRequest CreateStatement(const std::string& table) {
@@ -96,7 +116,15 @@ bool XCMediasDatabase::CheckTables() {
         XCSQLiteResult result;
         if (!Run(request, &result)) ready = false;
     }
-    if (ready) mTablesReady = true;
+    if (ready) {
+        mTablesReady = true;
+        try {
+            ExecQuery(std::string(kFileNameIndex), nullptr, true);
+        } catch (const XCSQLiteException& e) {
+            // A read-only file still serves, only slower.
+            ReportException(kExecQueryException, e);
+        }
+    }
     return ready;
 }
 
@@ -136,10 +164,10 @@ bool XCMediasDatabase::Run(XISQLRequest& request, XISQLResult* result) {
     }
 }
 
-bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) {
+bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored) const {
     CChemin media(Text(path));
     media.ResolveSymbolicLink();
-    std::string stored = media.DonneURL();
+    stored = media.DonneURL();
     // Only a media inside the media folder can be stored relative to it; any
     // other path would lose its beginning to the placeholder.
     const size_t length = mMediaFolderURL.size();
@@ -152,13 +180,39 @@ bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const ch
         return false;
     }
     stored.replace(0, length, kPlaceholder);
+    return true;
+}
 
+bool XCMediasDatabase::AddMediaInScope(const CVxlUUID& uuid, const std::string& stored,
+                                       const std::string& fileName) {
     XCSQLInsertRequest request("Medias");
     request.AddItem("UUID", uuid.ToString());
     request.AddItem("Path", stored);
-    request.AddItem("FileName", Text(fileName));
+    request.AddItem("FileName", fileName);
     XCSQLiteResult result;
     return Run(request, &result);
+}
+
+bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) {
+    std::string stored;
+    if (!StoredMediaPath(path, stored)) return false;
+    return AddMediaInScope(uuid, stored, Text(fileName));
+}
+
+bool XCMediasDatabase::AddMedias(const std::vector<sMediaToAdd>& medias) {
+    std::vector<std::string> stored(medias.size());
+    for (size_t i = 0; i < medias.size(); ++i)
+        if (!StoredMediaPath(medias[i].path.c_str(), stored[i])) return false;
+    try {
+        XCSQLiteTransaction scope(*this);
+        for (size_t i = 0; i < medias.size(); ++i)
+            if (!AddMediaInScope(medias[i].uuid, stored[i], medias[i].fileName)) return false;
+        scope.Commit();
+        return true;
+    } catch (const XCSQLiteException& e) {
+        ReportException(kExecQueryException, e);
+        return false;
+    }
 }
 
 bool XCMediasDatabase::RemoveMedia(const CVxlUUID& uuid) {
@@ -195,13 +249,98 @@ bool XCMediasDatabase::SearchMediaByName(const char* fileName, sMediaRecord& rec
     XCSQLiteResult result;
     if (!Run(request, &result)) return false;
     static const std::string kNone;
+    bool found = false;
     for (unsigned i = 0; i < result.GetRowCount(); ++i) {
         const XISQLResultRow* row = result.GetRow(i);
-        record.uuid = CVxlUUID(row->GetString("UUID", kNone).c_str());
+        CVxlUUID uuid;
+        if (!ParseStoredUUID(row->GetString("UUID", kNone), uuid)) continue;
+        record.uuid = uuid;
         record.path = ExpandedMediaPath(row->GetString("Path", kNone));
         record.fileName = Text(fileName);
+        found = true;
     }
-    return result.GetRowCount() > 0;
+    return found;
+}
+
+void XCMediasDatabase::ReadMediaRows(const XISQLResult& result,
+                                     std::vector<sMediaRecord>& records) const {
+    static const std::string kNone;
+    for (unsigned i = 0; i < result.GetRowCount(); ++i) {
+        const XISQLResultRow* row = result.GetRow(i);
+        sMediaRecord record;
+        if (!ParseStoredUUID(row->GetString("UUID", kNone), record.uuid)) continue;
+        record.path = ExpandedMediaPath(row->GetString("Path", kNone));
+        record.fileName = row->GetString("FileName", kNone);
+        records.push_back(std::move(record));
+    }
+}
+
+bool XCMediasDatabase::SearchMediasByName(const char* fileName,
+                                          std::vector<sMediaRecord>& records) {
+    if (!mTablesReady) return false;
+    XCSQLSelectRequest request("Medias");
+    request.AddSearchParameter("FileName", Text(fileName));
+    XCSQLiteResult result;
+    if (!Run(request, &result)) return false;
+    std::vector<sMediaRecord> found;
+    ReadMediaRows(result, found);
+    // A name that is also a column's name reads as that column in SQL and
+    // matches other rows: keep only the rows that carry the name itself.
+    const std::string name = Text(fileName);
+    size_t kept = 0;
+    for (sMediaRecord& record : found) {
+        if (record.fileName != name) continue;
+        records.push_back(std::move(record));
+        ++kept;
+    }
+    return kept > 0;
+}
+
+bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::string_view containing) {
+    if (!mTablesReady) return false;
+    XCSQLSelectRequest request("Medias");
+    request.AddOrderParameter("Path", true);
+    XCSQLiteResult result;
+    if (!Run(request, &result)) return false;
+    std::vector<sMediaRecord> all;
+    ReadMediaRows(result, all);
+    for (sMediaRecord& record : all)
+        if (containing.empty() || record.fileName.find(containing) != std::string::npos)
+            records.push_back(std::move(record));
+    return true;
+}
+
+long XCMediasDatabase::RemoveMediaByPath(const char* path) {
+    std::string stored;
+    if (!mTablesReady || !StoredMediaPath(path, stored)) return -1;
+    try {
+        XCSQLiteTransaction scope(*this);
+        XCSQLSelectRequest find("Medias");
+        find.AddColumnToSelect("UUID");
+        find.AddSearchParameter("Path", stored);
+        XCSQLiteResult found;
+        if (!Run(find, &found)) return -1;
+        if (found.GetRowCount() > 0) {
+            XCSQLDeleteRequest remove("Medias");
+            remove.AddSearchParameter("Path", stored);
+            XCSQLiteResult removed;
+            if (!Run(remove, &removed)) return -1;
+        }
+        scope.Commit();
+        return found.GetRowCount();
+    } catch (const XCSQLiteException& e) {
+        ReportException(kExecQueryException, e);
+        return -1;
+    }
+}
+
+long XCMediasDatabase::CountMedias() {
+    if (!mTablesReady) return -1;
+    XCSQLSelectRequest request("Medias");
+    request.SetCount(true);
+    XCSQLiteResult result;
+    if (!Run(request, &result) || result.GetRowCount() == 0) return -1;
+    return result.GetRow(0)->GetInt("COUNT(*)", -1);
 }
 
 bool XCMediasDatabase::AddConvertedMedia(const char* oldPath, const char* newPath) {
@@ -281,8 +420,9 @@ bool XCMediasDatabase::GetFavorite(std::vector<sFavRecord>* records, const CVxlU
         for (unsigned i = 0; i < result.GetRowCount(); ++i) {
             const XISQLResultRow* row = result.GetRow(i);
             sFavRecord record;
-            record.uuid = CVxlUUID(row->GetString("UUID", kNone).c_str());
-            record.parentUUID = CVxlUUID(row->GetString("ParentUUID", kNone).c_str());
+            if (!ParseStoredUUID(row->GetString("UUID", kNone), record.uuid) ||
+                !ParseStoredUUID(row->GetString("ParentUUID", kNone), record.parentUUID))
+                continue;
             record.path = ExpandedFavoritePath(row->GetString("Path", kNone));
             records->push_back(std::move(record));
         }
@@ -300,28 +440,42 @@ bool XCMediasDatabase::GetFavorite(std::vector<sFavRecord>* records, const CVxlU
 }
 
 bool XCMediasDatabase::RemoveFavorite(const CVxlUUID& uuid) {
-    // Depth first, children in the order found. An explicit stack keeps a deep
-    // (or looping) tree read from the file from exhausting the call stack; an
-    // entry is deleted before its children are looked up, so a loop ends.
-    std::vector<CVxlUUID> pending{uuid};
-    bool first = true;
-    while (!pending.empty()) {
-        const CVxlUUID current = pending.back();
-        pending.pop_back();
+    // The whole subtree goes in one transaction, or nothing does. Entries are
+    // followed by their stored texts, so a child whose UUID is damaged goes
+    // with its parent. An explicit stack keeps a deep (or looping) tree read
+    // from the file from exhausting the call stack; an entry is deleted before
+    // its children are looked up, so a loop ends.
+    if (!mTablesReady) {
         XCSQLDeleteRequest request("Favorites");
-        request.AddSearchParameter("UUID", current.ToString());
+        request.AddSearchParameter("UUID", uuid.ToString());
         XCSQLiteResult result;
-        if (!Run(request, &result)) {
-            if (first) return false;
-            continue;
-        }
-        first = false;
-        std::vector<sFavRecord> children;
-        GetFavorite(&children, nullptr, nullptr, &current);
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back(child->uuid);
+        return Run(request, &result);
     }
-    return true;
+    try {
+        XCSQLiteTransaction scope(*this);
+        std::vector<std::string> pending{uuid.ToString()};
+        while (!pending.empty()) {
+            const std::string current = pending.back();
+            pending.pop_back();
+            XCSQLDeleteRequest remove("Favorites");
+            remove.AddSearchParameter("UUID", current);
+            XCSQLiteResult removed;
+            if (!Run(remove, &removed)) return false;
+            XCSQLSelectRequest children("Favorites");
+            children.AddColumnToSelect("UUID");
+            children.AddSearchParameter("ParentUUID", current);
+            XCSQLiteResult found;
+            if (!Run(children, &found)) return false;
+            static const std::string kNone;
+            for (unsigned i = found.GetRowCount(); i-- > 0;)
+                pending.push_back(found.GetRow(i)->GetString("UUID", kNone));
+        }
+        scope.Commit();
+        return true;
+    } catch (const XCSQLiteException& e) {
+        ReportException(kExecQueryException, e);
+        return false;
+    }
 }
 
 }  // namespace Korvel

@@ -1,16 +1,42 @@
 // The media library database over one SQLite connection. Paths inside the
 // media folder are stored with the folder replaced by "%MEDIAS_PATH%", so the
 // file stays valid when the folder moves. Made through XIMediasDatabase::Create;
-// text values reach SQL only as string literals.
+// text values reach SQL only as string literals. Besides the interface, it
+// adds many media at once and imports a folder, each in one transaction.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/XCSQLiteDatabase.h"
 #include "db/XIMediasDatabase.h"
 
 namespace Korvel {
+
+// One media to add: its identifier, its file-system path and the name stored.
+struct sMediaToAdd {
+    CVxlUUID uuid;
+    std::string path;
+    std::string fileName;
+};
+
+// What an import did. When `completed` is false nothing of it was stored
+// and `error` says why; the counts then tell what would have been done.
+struct sMediaImportResult {
+    struct Refusal {
+        std::string path;
+        std::string reason;
+    };
+    bool completed = false;
+    std::string error;
+    size_t added = 0;
+    size_t present = 0;  // already in the library (or named twice)
+    size_t ignored = 0;  // not a media by its file name
+    std::vector<Refusal> refused;
+};
 
 class XCMediasDatabase : public XIMediasDatabase, public XCSQLiteDatabase {
 public:
@@ -34,6 +60,36 @@ public:
                      const CVxlUUID* parent) override;
     bool RemoveFavorite(const CVxlUUID& uuid) override;
 
+    // Whether a file name is one of the media the library takes.
+    using MediaNameFilter = std::function<bool(std::string_view fileName)>;
+    // Told how many of the found media have been stored, out of how many.
+    using ImportProgress = std::function<void(size_t done, size_t total)>;
+
+    // Adds every media in one transaction: all or nothing. Refuses (before
+    // writing) a path outside the media folder, as AddMedia does.
+    bool AddMedias(const std::vector<sMediaToAdd>& medias);
+    // Walks the media folder, or the given folders and files inside it, and
+    // adds every regular file `isMedia` accepts with a fresh UUID and its file
+    // name, in one transaction. Skips files already stored; never follows a
+    // link out of the media folder nor a link to a folder; an unreadable
+    // folder, a special file or a link that leads out is refused with its
+    // reason. Relative paths are taken from the current folder.
+    sMediaImportResult ImportMedias(const std::vector<std::string>& paths,
+                                    const MediaNameFilter& isMedia,
+                                    const ImportProgress& progress = {});
+    // Every media whose file name is exactly `fileName` (the interface's
+    // search, every row); false on error or when there is none.
+    bool SearchMediasByName(const char* fileName, std::vector<sMediaRecord>& records);
+    // Every media, or those whose file name contains `containing`, in the
+    // order of their paths; false on an error.
+    bool ListMedias(std::vector<sMediaRecord>& records, std::string_view containing = {});
+    // Removes every media stored for `path` (a file inside the media folder,
+    // which need not exist any more), in one transaction; answers how many
+    // were removed, or -1 on an error or for a path outside the folder.
+    long RemoveMediaByPath(const char* path);
+    // The number of media, or -1 on an error.
+    long CountMedias();
+
     // The media folder in file-system and address form, links resolved.
     const std::string& GetMediaFolderPath() const { return mMediaFolderPath; }
     const std::string& GetMediaFolderURL() const { return mMediaFolderURL; }
@@ -49,6 +105,13 @@ private:
     std::string StoredFavoritePath(const std::string& path) const;
     std::string ExpandedFavoritePath(std::string stored) const;
     std::string ExpandedMediaPath(std::string stored) const;
+    // The Path column for a media file, or false when it lies outside.
+    bool StoredMediaPath(const char* path, std::string& stored) const;
+    // Fills `records` from rows of Medias; rows with a damaged UUID are
+    // reported and left out.
+    void ReadMediaRows(const XISQLResult& result, std::vector<sMediaRecord>& records) const;
+    bool AddMediaInScope(const CVxlUUID& uuid, const std::string& stored,
+                         const std::string& fileName);
 
     std::string mDatabasePath;
     std::string mMediaFolderPath;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "db/XCSQLiteResult.h"
+
 namespace Korvel {
 
 namespace {
@@ -54,13 +56,27 @@ int XCSQLiteDatabase::Open(const std::string& path) {
 
 int XCSQLiteDatabase::Close() {
     if (!IsOpened()) return 0;
-    ExecQuery(std::string("VACUUM"), nullptr, false);
+    if (InScope()) throw XCSQLiteException("ERROR : Cannot close inside a transaction", -1);
+    // Rewriting the whole file costs far more than it gains while few pages
+    // are free: vacuum only when free pages exceed a quarter of the file.
+    if (FreePagesAboveAQuarter()) ExecQuery(std::string("VACUUM"), nullptr, false);
     LockScope scope(mLock);
     if (!mOpened) return 0;
     if (sqlite3_close(mConnection) != SQLITE_OK) return -1;
     mConnection = nullptr;
     mOpened = false;
     return 0;
+}
+
+bool XCSQLiteDatabase::FreePagesAboveAQuarter() {
+    XCSQLiteResult pages;
+    ExecQuery(std::string("PRAGMA page_count"), &pages, false);
+    XCSQLiteResult freePages;
+    ExecQuery(std::string("PRAGMA freelist_count"), &freePages, false);
+    if (pages.GetRowCount() == 0 || freePages.GetRowCount() == 0) return false;
+    const int total = pages.GetRow(0)->GetInt("page_count", 0);
+    const int free = freePages.GetRow(0)->GetInt("freelist_count", 0);
+    return static_cast<long long>(free) * 4 > total;
 }
 
 bool XCSQLiteDatabase::IsOpened() const {
@@ -73,7 +89,27 @@ int XCSQLiteDatabase::ExecQuery(XISQLRequest* request, XISQLResult* result, bool
 }
 
 int XCSQLiteDatabase::ExecQuery(const std::string& sql, XISQLResult* result, bool transaction) {
+    if (InScope()) {
+        // The scope's thread already holds the lock; its transaction is ours.
+        if (mScopeFailed) throw XCSQLiteException("ERROR : Transaction was rolled back", -1);
+        try {
+            return RunStatement(sql, result, false);
+        } catch (...) {
+            AbandonScope();
+            throw;
+        }
+    }
     LockScope scope(mLock);
+    return RunStatement(sql, result, transaction);
+}
+
+void XCSQLiteDatabase::AbandonScope() {
+    if (mScopeFailed) return;
+    Exec("ROLLBACK TRANSACTION");
+    mScopeFailed = true;
+}
+
+int XCSQLiteDatabase::RunStatement(const std::string& sql, XISQLResult* result, bool transaction) {
     if (!mOpened) throw XCSQLiteException("ERROR : Database is not opened", -1);
     if (sql.empty()) throw XCSQLiteException("ERROR : Empty request", -1);
     if (sqlite3_busy_timeout(mConnection, kBusyTimeoutMs) != SQLITE_OK)

@@ -2,12 +2,14 @@
 // on request, inside an exclusive transaction that is committed on success and
 // rolled back on failure; failures raise XCSQLiteException. ExecQuery may be
 // called from several threads; the lock is not recursive, so a caller holding
-// it (Lock) must not call ExecQuery.
+// it (Lock) must not call ExecQuery. Several statements can share one
+// transaction through an XCSQLiteTransaction scope.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "db/XCSQLiteException.h"
 #include "db/XISQLiteDatabase.h"
@@ -15,6 +17,8 @@
 struct sqlite3;
 
 namespace Korvel {
+
+class XCSQLiteTransaction;
 
 class XCSQLiteDatabase : public XISQLiteDatabase {
 public:
@@ -26,13 +30,18 @@ public:
 
     // 0 on success or when already open; -1 when SQLite cannot open the file.
     int Open(const std::string& path) override;
-    // Vacuums, then closes: 0 on success or when not open, -1 when the
-    // connection could not be closed (it stays open). The vacuum may raise.
+    // Vacuums when free pages exceed a quarter of the file, then closes: 0 on
+    // success or when not open, -1 when the connection could not be closed
+    // (it stays open). The vacuum may raise, and so does closing from inside
+    // an open XCSQLiteTransaction scope.
     int Close() override;
     bool IsOpened() const override;
 
     // Run one statement (only the first of `sql` is compiled) and fill
-    // `result` (may be null) with its rows. Returns 0 or raises.
+    // `result` (may be null) with its rows. Returns 0 or raises. Inside an
+    // XCSQLiteTransaction scope of the calling thread the statement joins the
+    // scope's transaction (`transaction` is then ignored) and a failure rolls
+    // the whole scope back; statements of other threads wait for the scope.
     int ExecQuery(XISQLRequest* request, XISQLResult* result, bool transaction) override;
     int ExecQuery(const std::string& sql, XISQLResult* result, bool transaction);
 
@@ -53,12 +62,25 @@ public:
     bool CheckIntegrity();
 
 private:
+    friend class XCSQLiteTransaction;
+
     [[noreturn]] void RaiseStatementError(const std::string& sql, bool transaction);
     int Exec(const char* sql);
+    bool FreePagesAboveAQuarter();
+    // The statement itself, with the lock already held (or the scope's).
+    int RunStatement(const std::string& sql, XISQLResult* result, bool transaction);
+    // Whether the calling thread holds an open transaction scope.
+    bool InScope() const { return mScopeOwner.load() == std::this_thread::get_id(); }
+    // A statement of the scope failed: roll it back and mark it so.
+    void AbandonScope();
 
     sqlite3* mConnection = nullptr;
     std::atomic<bool> mOpened = false;
     std::mutex mLock;
+    // The thread whose scope holds mLock, or no thread.
+    std::atomic<std::thread::id> mScopeOwner{};
+    // The scope's transaction was rolled back by a failed statement.
+    bool mScopeFailed = false;
 };
 
 }  // namespace Korvel

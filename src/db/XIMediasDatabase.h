@@ -45,6 +45,8 @@ public:
     virtual bool AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) = 0;
     virtual bool RemoveMedia(const CVxlUUID& uuid) = 0;
     virtual bool SearchMediaByUUID(const CVxlUUID& uuid, sMediaRecord& record) = 0;
+    // Rows whose stored UUID is not hexadecimal (a damaged or foreign file)
+    // are reported and skipped by the searches, here and for favourites.
     virtual bool SearchMediaByName(const char* fileName, sMediaRecord& record) = 0;
     virtual bool RemoveConvertedMedia(const char* oldPath) = 0;
     virtual bool AddConvertedMedia(const char* oldPath, const char* newPath) = 0;
@@ -56,7 +58,8 @@ public:
     // null); true when there is at least one.
     virtual bool GetFavorite(std::vector<sFavRecord>* records, const CVxlUUID* uuid,
                              const char* path, const CVxlUUID* parent) = 0;
-    // Removes the entry and its whole subtree.
+    // Removes the entry and its whole subtree, in one transaction: all of it
+    // or nothing.
     virtual bool RemoveFavorite(const CVxlUUID& uuid) = 0;
 
     virtual ~XIMediasDatabase() = default;

@@ -149,15 +149,6 @@ void UserDefaults::resetStandard() {
 }
 
 std::string UserDefaults::standardPath() {
-    std::string config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && xdg[0] == '/')
-        config = xdg;
-    else if (home && home[0] == '/')
-        config = std::string(home) + "/.config";
-    else
-        return {};
     std::string name = Bundle::main().identifier();
     if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
         name = "vexlor";
@@ -168,7 +159,20 @@ std::string UserDefaults::standardPath() {
             name = path.substr(path.rfind('/') + 1);
         }
     }
-    return config + "/Vexlor/" + name + ".conf";
+    return pathForIdentifier(name);
+}
+
+std::string UserDefaults::pathForIdentifier(std::string_view identifier) {
+    std::string config;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        config = xdg;
+    else if (home && home[0] == '/')
+        config = std::string(home) + "/.config";
+    else
+        return {};
+    return config + "/Vexlor/" + std::string(identifier) + ".conf";
 }
 
 bool UserDefaults::setData(std::string_view key, std::string_view bytes) {

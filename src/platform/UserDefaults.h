@@ -33,6 +33,9 @@ public:
     // identifier (the executable's name without one) + ".conf"; empty when
     // there is no config folder.
     static std::string standardPath();
+    // The store of the application with that bundle identifier, as
+    // standardPath() names it (a command reading the utility's preferences).
+    static std::string pathForIdentifier(std::string_view identifier);
 
     const std::string& path() const { return mPath; }
 

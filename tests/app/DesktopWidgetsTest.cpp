@@ -100,12 +100,16 @@ void collectAccessible(QAccessibleInterface* iface,
 TEST_F(DesktopWidgetsTest, TabReachesTheButtonsInTurnAndSpaceOpensAbout) {
     QWidget* help = widgetOf(window->helpButton());
     QWidget* about = widgetOf(window->aboutButton());
-    ASSERT_TRUE(help && about);
+    QWidget* choose = widgetOf(window->chooseFolderButton());
+    ASSERT_TRUE(help && about && choose);
+    // The import button waits for a media folder: not a Tab stop yet.
     help->setFocus();
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), about);
     key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), help) << "the labels are not Tab stops";
+    EXPECT_EQ(QApplication::focusWidget(), choose) << "the labels are not Tab stops";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), help);
     key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), about);
 
@@ -178,8 +182,8 @@ TEST_F(DesktopWidgetsTest, ResizingKeepsEveryFieldInsideTheWindow) {
     EXPECT_EQ(host->width() - about.right() - 1, 12);
     EXPECT_EQ(host->height() - about.bottom() - 1, 8);
 
-    EXPECT_EQ(host->minimumSize(), QSize(520, 300));
-    window->setFrame(platform::Rect(start.x(), start.y(), 520, 300));
+    EXPECT_EQ(host->minimumSize(), QSize(520, 340));
+    window->setFrame(platform::Rect(start.x(), start.y(), 520, 340));
     EXPECT_TRUE(everythingInside());
 
     // The log path no longer fits: cut in the middle, whole in its tool tip

@@ -13,6 +13,8 @@
 
 #include "../base/AppFixture.h"
 #include "MCUtilityAppDelegate.h"
+#include "platform/services/FolderChooser.h"
+#include "platform/services/MainThread.h"
 #include "platform/services/Workspace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
@@ -180,6 +182,73 @@ TEST(UtilityScreenshot, MainWindowOnARealXServer) {
     unlink(output.c_str());
     const std::optional<int> status =
         testsupport::runSelfUnderXvfb("UtilityTest.ScreenshotChildShowsTheMainWindow",
+                                      "1024x768x24", {"KORVEL_UTILITY_SCREENSHOT=" + output});
+    if (!status) GTEST_SKIP() << "xvfb-run or timeout is not installed";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the X half failed (124: out of time)";
+    EXPECT_EQ(access(output.c_str(), F_OK), 0);
+}
+
+TEST_F(UtilityTest, MediaPartChoosesAFolderAndImportsIt) {
+    const std::string media = dir.file("Medias");
+    ASSERT_EQ(0, mkdir(media.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((media + "/sub").c_str(), 0755));
+    for (const char* name : {"a.jpg", "sub/b.hdr", "c.mov", "notes.txt"})
+        writeFile(media + "/" + name, "x");
+    std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();
+    ASSERT_NE(delegate, nullptr);
+    delegate->applicationWillFinishLaunching();
+    MCUtilityMainWindow* window = delegate->window();
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ("(not set)", window->mediaFolderLabel()->stringValue());
+    EXPECT_EQ("0", window->mediaCountLabel()->stringValue());
+    EXPECT_FALSE(window->importButton()->isEnabled());
+
+    // "Choose…" asks the desktop's folder dialog, here the test's answer.
+    std::string askedTitle;
+    platform::setFolderChooser([&](const std::string& title, const std::string&) {
+        askedTitle = title;
+        return std::optional<std::string>(media);
+    });
+    delegate->performAction("chooseMediaFolder:", window->chooseFolderButton());
+    platform::setFolderChooser(nullptr);
+    EXPECT_EQ("Choose the media folder", askedTitle);
+    EXPECT_EQ(media, window->mediaFolderLabel()->stringValue());
+    EXPECT_EQ(media, delegate->application()->GetMediaFolder());  // kept in the preferences
+    EXPECT_TRUE(window->importButton()->isEnabled());
+    EXPECT_FALSE(testsupport::exists(media + "/VxlMediaDB.db"));  // looking made no library
+
+    // "Import" runs on a worker thread; the window keeps handling its events.
+    auto importAndWait = [&] {
+        delegate->performAction("importMedia:", window->importButton());
+        EXPECT_FALSE(window->importProgress()->isHidden());
+        while (window->mediaLibrary()->isImporting()) {
+            EXPECT_FALSE(window->importButton()->isEnabled());
+            EXPECT_FALSE(window->chooseFolderButton()->isEnabled());
+            platform::processMainThreadEvents();
+        }
+    };
+    importAndWait();
+    EXPECT_EQ("3", window->mediaCountLabel()->stringValue());
+    EXPECT_EQ("imported 3, present 0, refused 0", window->importStatusLabel()->stringValue());
+    EXPECT_EQ(1.0, window->importProgress()->fraction());
+    EXPECT_TRUE(window->importButton()->isEnabled());
+    importAndWait();
+    EXPECT_EQ("3", window->mediaCountLabel()->stringValue());
+    EXPECT_EQ("imported 0, present 3, refused 0", window->importStatusLabel()->stringValue());
+
+    if (const char* output = getenv("KORVEL_UTILITY_SCREENSHOT")) {
+        platform::processEventsFor(0.5);
+        ASSERT_TRUE(platform::writePNG(platform::captureScreen(window->frame()), output));
+    }
+    delegate->applicationWillTerminate();
+}
+
+TEST(UtilityScreenshot, MediaPartOnARealXServer) {
+    const std::string output = testsupport::artifactsFolder() + "/utility-media-import.png";
+    unlink(output.c_str());
+    const std::optional<int> status =
+        testsupport::runSelfUnderXvfb("UtilityTest.MediaPartChoosesAFolderAndImportsIt",
                                       "1024x768x24", {"KORVEL_UTILITY_SCREENSHOT=" + output});
     if (!status) GTEST_SKIP() << "xvfb-run or timeout is not installed";
     ASSERT_TRUE(WIFEXITED(*status));

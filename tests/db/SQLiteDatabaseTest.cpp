@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "TestSupport.h"
 #include "db/XCSQLSelectRequest.h"
 #include "db/XCSQLiteResult.h"
+#include "db/XCSQLiteTransaction.h"
 
 using dbtest::ErrorOf;
 using Korvel::XCSQLiteDatabase;
 using Korvel::XCSQLiteResult;
+using Korvel::XCSQLiteTransaction;
 using testsupport::TempDir;
 
 namespace {
@@ -243,6 +246,9 @@ TEST(SQLiteDatabaseLifecycle, DestructorClosesEvenWhenTheVacuumFails) {
         XCSQLiteDatabase db;
         ASSERT_EQ(0, db.Open(dir.file("test.db")));
         db.ExecQuery("CREATE TABLE T (v)", nullptr, true);
+        // Free pages enough for Close to want its vacuum.
+        db.ExecQuery("INSERT INTO T VALUES (zeroblob(200000))", nullptr, true);
+        db.ExecQuery("DELETE FROM T", nullptr, true);
         ASSERT_EQ(SQLITE_OK, db.BeginTransaction());
         db.ExecQuery("INSERT INTO T VALUES (1)", nullptr, false);
         // VACUUM cannot run inside a transaction: Close raises and stays open.
@@ -256,4 +262,100 @@ TEST(SQLiteDatabaseLifecycle, DestructorClosesEvenWhenTheVacuumFails) {
     XCSQLiteResult result;
     again.ExecQuery("SELECT COUNT(*) AS n FROM T", &result, false);
     EXPECT_EQ(0, result.GetRow(0)->GetInt("n", -1));
+}
+
+TEST_F(SQLiteDatabase, CloseLeavesAFileWithFewFreePagesAsItIs) {
+    Exec("CREATE TABLE T (b BLOB)");
+    for (int i = 0; i < 20; ++i)
+        Exec("INSERT INTO T VALUES (zeroblob(4096))");
+    Exec("DELETE FROM T WHERE rowid <= 2");
+    const long before = FileSize(path);
+    EXPECT_EQ(0, db.Close());
+    EXPECT_EQ(before, FileSize(path));
+}
+
+TEST_F(SQLiteDatabase, TransactionScopeCommitsEveryStatementTogether) {
+    Exec("CREATE TABLE T (v INTEGER)");
+    {
+        XCSQLiteTransaction scope(db);
+        for (int i = 0; i < 3; ++i)
+            db.ExecQuery("INSERT INTO T VALUES (" + std::to_string(i) + ")", nullptr, true);
+        EXPECT_EQ(3, Count("T"));  // statements inside see each other
+        scope.Commit();
+        EXPECT_FALSE(scope.IsActive());
+        EXPECT_TRUE(ErrorOf([&] { scope.Commit(); }).raised);
+    }
+    EXPECT_EQ(3, Count("T"));
+    // Without a scope every statement has its own transaction again.
+    EXPECT_EQ(SQLITE_OK, db.BeginTransaction());
+    EXPECT_EQ(SQLITE_OK, db.RollbackTransaction());
+    auto error = ErrorOf([&] { db.ExecQuery("INSERT INTO Nowhere VALUES (1)", nullptr, true); });
+    EXPECT_TRUE(error.raised);
+    Exec("INSERT INTO T VALUES (9)");
+    EXPECT_EQ(4, Count("T"));
+}
+
+TEST_F(SQLiteDatabase, TransactionScopeRollsBackWhenLeftWithoutCommit) {
+    Exec("CREATE TABLE T (v INTEGER)");
+    try {
+        XCSQLiteTransaction scope(db);
+        Exec("INSERT INTO T VALUES (1)");
+        throw std::runtime_error("caller gives up");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(0, Count("T"));
+    EXPECT_EQ(SQLITE_OK, db.BeginTransaction());  // nothing left open
+    EXPECT_EQ(SQLITE_OK, db.RollbackTransaction());
+}
+
+TEST_F(SQLiteDatabase, FailureInsideTheScopeRollsBackTheWholeScope) {
+    Exec("CREATE TABLE T (v INTEGER PRIMARY KEY)");
+    XCSQLiteTransaction scope(db);
+    Exec("INSERT INTO T VALUES (1)");
+    auto error = ErrorOf([&] { Exec("INSERT INTO T VALUES (1)"); });
+    EXPECT_EQ(SQLITE_CONSTRAINT, error.code);
+    // Later statements and the commit are refused: nothing half-done is kept.
+    error = ErrorOf([&] { Exec("INSERT INTO T VALUES (2)"); });
+    EXPECT_EQ("ERROR : Transaction was rolled back", error.message);
+    error = ErrorOf([&] { scope.Commit(); });
+    EXPECT_EQ("ERROR : Transaction was rolled back", error.message);
+    EXPECT_EQ(-1, error.code);
+    EXPECT_EQ(0, Count("T"));
+}
+
+TEST_F(SQLiteDatabase, SecondScopeOnTheSameThreadIsRefused) {
+    Exec("CREATE TABLE T (v INTEGER)");
+    XCSQLiteTransaction scope(db);
+    Exec("INSERT INTO T VALUES (1)");
+    auto error = ErrorOf([&] { XCSQLiteTransaction nested(db); });
+    EXPECT_EQ("ERROR : A transaction is already open on this database", error.message);
+    error = ErrorOf([&] { db.Close(); });
+    EXPECT_EQ("ERROR : Cannot close inside a transaction", error.message);
+    EXPECT_TRUE(db.IsOpened());
+    scope.Commit();  // the refusals left the first scope intact
+    EXPECT_EQ(1, Count("T"));
+}
+
+TEST_F(SQLiteDatabase, OtherThreadsStatementsStayOutOfTheScope) {
+    Exec("CREATE TABLE T (v TEXT)");
+    std::thread other;
+    {
+        XCSQLiteTransaction scope(db);
+        Exec("INSERT INTO T VALUES ('mine')");
+        other = std::thread([this] { Exec("INSERT INTO T VALUES ('other')"); });
+    }  // rolled back: the other thread's row must not go with it
+    other.join();
+    XCSQLiteResult result;
+    db.ExecQuery("SELECT v FROM T", &result, false);
+    ASSERT_EQ(1u, result.GetRowCount());
+    EXPECT_EQ("other", result.GetRow(0)->GetString("v", ""));
+}
+
+TEST(SQLiteDatabaseLifecycle, ScopeOnAClosedDatabaseIsRefused) {
+    XCSQLiteDatabase db;
+    auto error = ErrorOf([&] { XCSQLiteTransaction scope(db); });
+    EXPECT_EQ("ERROR : Database is not opened", error.message);
+    EXPECT_EQ(-1, error.code);
+    db.Lock();  // the refusal released the lock
+    db.Unlock();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "image/MediaFileTypes.h"
 #include "image/XCExtensionTool.h"
 
 using Korvel::XCExtensionTool;
@@ -142,3 +143,17 @@ TEST(ExtensionToolTest, FileTypesFollowTheFirstMatchingEntryAndTheNameTable) {
 }
 
 }  // namespace
+
+TEST(ExtensionToolTest, LibraryMediaNamesNeedAWholeReadExtension) {
+    const struct {
+        const char* name;
+        bool media;
+    } cases[] = {
+        {"photo.jpg", true}, {"PHOTO.JPEG", true}, {"scan.Tif", true},       {"sky.hdr", true},
+        {"clip.mov", true},  {"clip.mp4", true},   {"a.b.psd", true},        {"x.p", false},
+        {"x.jp", false},     {"notes.txt", false}, {"VxlMediaDB.db", false}, {"jpg", false},
+        {".jpg", false},     {"photo.", false},    {"lamp.ies", false},      {"clip.avi", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.media, Korvel::IsLibraryMediaName(c.name)) << c.name;
+}

@@ -58,6 +58,7 @@ done
 dpkg-deb -x "$runtime" "$work/root"
 version=$("$work/root/usr/bin/vexlor-image" --version) || fail "vexlor-image --version"
 echo "packaged: $version"
+"$work/root/usr/bin/vexlor-media" --version >/dev/null || fail "vexlor-media --version"
 XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=offscreen \
     "$work/root/usr/bin/vexlor-utility" --headless >"$work/out" 2>"$work/err" ||
     { cat "$work/err"; fail "the packaged utility headless"; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PictureFiles.h"
+#include "common/CommandLine.h"
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
@@ -45,7 +46,10 @@ namespace {
 constexpr const char* kProgram = "vexlor-image";
 constexpr int kLargestSide = 32768;
 
-enum ExitStatus : int { kNotMine = -1, kSuccess = 0, kFileFailed = 1, kUsageError = 2 };
+// Not a command of this file; the others as every tool answers them.
+constexpr int kNotMine = -1;
+using vexlortools::kSuccess;
+constexpr int kFileFailed = vexlortools::kItemFailed;
 
 struct Arguments {
     std::string command;
@@ -57,9 +61,7 @@ struct Arguments {
 };
 
 int UsageError(const std::string& problem) {
-    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
-            kProgram);
-    return kUsageError;
+    return vexlortools::UsageError(kProgram, problem);
 }
 
 int FileError(const std::string& path, const std::string& problem) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PictureFiles.h"
+#include "common/CommandLine.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
@@ -25,7 +26,10 @@ namespace {
 
 constexpr const char* kProgram = "vexlor-image";
 
-enum ExitStatus : int { kSuccess = 0, kFileFailed = 1, kUsageError = 2 };
+using vexlortools::ClearProgress;
+using vexlortools::kSuccess;
+using vexlortools::kUsageError;
+constexpr int kFileFailed = vexlortools::kItemFailed;
 
 constexpr const char kHelp[] =
     "Usage: vexlor-image [OPTION]... COMMAND [ARGUMENT]...\n"
@@ -57,15 +61,6 @@ constexpr const char kHelp[] =
     "Exit status: 0 on success, 1 when a file fails (the other files are still\n"
     "done), 2 on a usage error.\n";
 
-// Set while a progress line is on the terminal: messages clear it first.
-bool gProgressShown = false;
-
-void ClearProgress() {
-    if (!gProgressShown) return;
-    fputs("\r\033[K", stderr);
-    gProgressShown = false;
-}
-
 // Codec messages, shown with --verbose.
 class StderrLog : public QRX::qrx_log {
 public:
@@ -86,9 +81,7 @@ struct Arguments {
 };
 
 int UsageError(const std::string& problem) {
-    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
-            kProgram);
-    return kUsageError;
+    return vexlortools::UsageError(kProgram, problem);
 }
 
 void FileError(const std::string& path, const std::string& problem) {
@@ -117,24 +110,9 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             optionsEnded = true;
             continue;
         }
-        // An option with a value: "-o OUT", "-oOUT", "--output OUT", "--output=OUT".
         const auto value = [&](const char* shortName, const char* longName,
-                               std::optional<std::string>& into) -> std::optional<std::string> {
-            const std::string longPrefix = std::string(longName) + "=";
-            if (arg == shortName || arg == longName) {
-                if (i + 1 >= argc) return "option '" + arg + "' requires an argument";
-                into = argv[++i];
-                return std::string();
-            }
-            if (arg.compare(0, 2, shortName) == 0 && arg.size() > 2 && arg[1] != '-') {
-                into = arg.substr(2);
-                return std::string();
-            }
-            if (arg.compare(0, longPrefix.size(), longPrefix) == 0) {
-                into = arg.substr(longPrefix.size());
-                return std::string();
-            }
-            return std::nullopt;
+                               std::optional<std::string>& into) {
+            return vexlortools::OptionValue(argc, argv, i, shortName, longName, into);
         };
         if (arg == "-h" || arg == "--help") {
             args.help = true;
@@ -283,11 +261,9 @@ int Convert(const Arguments& args, const QRX::qrx_log* log) {
     for (size_t i = 0; i < total; ++i) {
         const std::string& in = args.operands[i];
         const std::string& out = outputs[i];
-        if (terminal) {
-            fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, total, in.c_str());
-            fflush(stderr);
-            gProgressShown = true;
-        }
+        if (terminal)
+            vexlortools::ShowProgress("[" + std::to_string(i + 1) + "/" + std::to_string(total) +
+                                      "] " + in);
         if (ConvertOne(in, out, log)) ++converted;
     }
     if (terminal) {

@@ -25,6 +25,15 @@ void runOnMainThreadSync(const std::function<void()>& work) {
         app, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
+void runOnMainThreadAsync(std::function<void()> work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
 void processMainThreadEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

@@ -15,6 +15,11 @@ bool isMainThread();
 // which must be running (or processing events) for the call to return.
 void runOnMainThreadSync(const std::function<void()>& work);
 
+// Queues `work` to the main thread's event loop and returns at once; on the
+// main thread too, it runs later, when events are next handled. Without a
+// toolkit it runs at once.
+void runOnMainThreadAsync(std::function<void()> work);
+
 // Handles the main thread's pending events (work queued from other threads
 // among them) and returns; for loops that wait without the application loop.
 void processMainThreadEvents();

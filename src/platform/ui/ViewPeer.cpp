@@ -14,12 +14,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 
 #include <cmath>
 #include <vector>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpButton.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -448,6 +450,33 @@ std::unique_ptr<ViewPeer> ViewPeer::makeTextFieldPeer(TextField& field) {
     QWidget* widget = field.cell()->isEditable() ? static_cast<QWidget*>(new LineEditWidget(&field))
                                                  : new LabelWidget(&field);
     return std::make_unique<TextFieldPeer>(field, widget);
+}
+
+namespace {
+
+// The toolkit's progress bar, over a range of whole steps.
+class ProgressPeer : public ViewPeer {
+public:
+    static constexpr int kSteps = 1000;
+    ProgressPeer(ProgressIndicator& indicator, QProgressBar* bar) : ViewPeer(indicator, bar) {
+        bar->setRange(0, kSteps);
+        bar->setTextVisible(false);
+        syncContent();
+    }
+
+protected:
+    void syncContent() override {
+        auto* bar = static_cast<QProgressBar*>(widget());
+        if (!bar) return;
+        const double fraction = static_cast<ProgressIndicator&>(view()).fraction();
+        bar->setValue(static_cast<int>(fraction * kSteps + 0.5));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ViewPeer> ViewPeer::makeProgressIndicatorPeer(ProgressIndicator& indicator) {
+    return std::make_unique<ProgressPeer>(indicator, new QProgressBar());
 }
 
 void ViewPeer::attach(View& view, QWidget* parent) {

@@ -16,6 +16,7 @@ namespace platform {
 
 class Button;
 class PopUpButton;
+class ProgressIndicator;
 class TextField;
 class View;
 
@@ -36,6 +37,7 @@ public:
     static std::unique_ptr<ViewPeer> makeButtonPeer(Button& button);
     static std::unique_ptr<ViewPeer> makePopUpButtonPeer(PopUpButton& button);
     static std::unique_ptr<ViewPeer> makeTextFieldPeer(TextField& field);
+    static std::unique_ptr<ViewPeer> makeProgressIndicatorPeer(ProgressIndicator& indicator);
 
     // Makes the peers of `view` and its subviews, the view's inside `parent`.
     static void attach(View& view, QWidget* parent);

@@ -1,0 +1,400 @@
+// vexlor-media: builds and reads the media library of a media folder (the
+// file VxlMediaDB.db in it, as the applications open it). Exit status 0 on
+// success, 1 when an item fails (the others are still done), 2 on a usage
+// error; messages go to standard error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/CommandLine.h"
+#include "db/CVxlUUID.h"
+#include "db/XCMediasDatabase.h"
+#include "foundation/CChemin.h"
+#include "foundation/XCReporter.h"
+#include "image/MediaFileTypes.h"
+#include "platform/UserDefaults.h"
+
+using namespace Korvel;
+
+namespace {
+
+constexpr const char* kProgram = "vexlor-media";
+// The utility whose "MediaFolderPath" preference names the default folder.
+constexpr const char* kUtilityIdentifier = "com.vexlor.VexlorUtility";
+constexpr const char* kMediaFolderKey = "MediaFolderPath";
+constexpr const char* kDatabaseName = "VxlMediaDB.db";
+
+using vexlortools::ClearProgress;
+using vexlortools::kItemFailed;
+using vexlortools::kSuccess;
+
+constexpr const char kHelp[] =
+    "Usage: vexlor-media [OPTION]... COMMAND [ARGUMENT]...\n"
+    "Build and read the media library of a media folder.\n"
+    "\n"
+    "Commands:\n"
+    "  import [PATH]...          add the pictures, HDR pictures and movies of the\n"
+    "                            media folder, or of the given folders and files in it\n"
+    "  list                      list every media\n"
+    "  search NAME               list the media whose file name is NAME\n"
+    "  search --contains TEXT    list the media whose file name contains TEXT\n"
+    "  remove PATH...            remove the media stored for each PATH\n"
+    "  favorites list            list the favourite entries\n"
+    "  favorites add PATH        add PATH as a top-level favourite\n"
+    "  favorites remove UUID     remove a favourite and everything under it\n"
+    "\n"
+    "Options:\n"
+    "  -f, --folder=DIR     the media folder (default: the utility's media folder)\n"
+    "  -c, --contains=TEXT  (search) match file names containing TEXT\n"
+    "  -j, --json           (list, search) print JSON: one object per media\n"
+    "  -h, --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
+    "\n"
+    "The library is the file VxlMediaDB.db in the media folder.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when an item fails (the others are still\n"
+    "done), 2 on a usage error.\n";
+
+struct Arguments {
+    std::vector<std::string> words;  // the command and its operands
+    std::optional<std::string> folder;
+    std::optional<std::string> contains;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+int UsageError(const std::string& problem) {
+    return vexlortools::UsageError(kProgram, problem);
+}
+
+void ItemError(const std::string& item, const std::string& problem) {
+    ClearProgress();
+    fprintf(stderr, "%s: %s: %s\n", kProgram, item.c_str(), problem.c_str());
+}
+
+// The library's own reports, on standard error.
+class StderrReporter : public XIReporter {
+public:
+    void Message(EMsgType, const char* text) override {
+        ClearProgress();
+        std::string line = text ? text : "";
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+    }
+};
+
+std::string Parse(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            args.words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const auto value = [&](const char* shortName, const char* longName,
+                               std::optional<std::string>& into) {
+            return vexlortools::OptionValue(argc, argv, i, shortName, longName, into);
+        };
+        if (arg == "-h" || arg == "--help") {
+            args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
+        } else if (arg == "-j" || arg == "--json") {
+            args.json = true;
+        } else if (auto folderProblem = value("-f", "--folder", args.folder)) {
+            if (!folderProblem->empty()) return *folderProblem;
+        } else if (auto containsProblem = value("-c", "--contains", args.contains)) {
+            if (!containsProblem->empty()) return *containsProblem;
+        } else {
+            return "unrecognized option '" + arg + "'";
+        }
+    }
+    return {};
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string absolute = std::string(cwd) + "/" + path;
+    free(cwd);
+    return absolute;
+}
+
+// A media's file-system path from its stored address.
+std::string FilePath(const std::string& url) {
+    try {
+        return CChemin(CChemin::kURL, url.c_str()).str();
+    } catch (const std::invalid_argument&) {
+        return url;
+    }
+}
+
+// JSON text: quotes, backslashes and control characters escaped; bytes that
+// are not UTF-8 become U+FFFD, since JSON must be UTF-8.
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            // The length of a well-formed sequence starting here, or 0.
+            size_t length = 0;
+            if (c >= 0xC2 && c <= 0xDF)
+                length = 2;
+            else if (c >= 0xE0 && c <= 0xEF)
+                length = 3;
+            else if (c >= 0xF0 && c <= 0xF4)
+                length = 4;
+            bool valid = length > 0 && i + length <= size;
+            for (size_t k = 1; valid && k < length; ++k)
+                valid = (bytes[i + k] & 0xC0) == 0x80;
+            if (valid && length == 3) {
+                const unsigned b = bytes[i + 1];
+                valid = !(c == 0xE0 && b < 0xA0) && !(c == 0xED && b >= 0xA0);
+            } else if (valid && length == 4) {
+                const unsigned b = bytes[i + 1];
+                valid = !(c == 0xF0 && b < 0x90) && !(c == 0xF4 && b >= 0x90);
+            }
+            if (valid) {
+                out.append(text, i, length);
+                i += length;
+            } else {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void PrintMedias(const std::vector<sMediaRecord>& records, bool json) {
+    if (json) fputs("[\n", stdout);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const sMediaRecord& record = records[i];
+        const std::string path = FilePath(record.path);
+        if (json) {
+            printf("{\"uuid\": %s, \"path\": %s, \"fileName\": %s}%s\n",
+                   JsonString(record.uuid.ToString()).c_str(), JsonString(path).c_str(),
+                   JsonString(record.fileName).c_str(), i + 1 < records.size() ? "," : "");
+        } else {
+            printf("%s\t%s\n", record.uuid.ToString().c_str(), path.c_str());
+        }
+    }
+    if (json) fputs("]\n", stdout);
+}
+
+void ShowProgress(size_t done, size_t total) {
+    static size_t lastWidth = static_cast<size_t>(-1);
+    constexpr size_t kWidth = 40;
+    const size_t filled = total ? done * kWidth / total : kWidth;
+    if (filled == lastWidth && done != total) return;
+    lastWidth = filled;
+    vexlortools::ShowProgress("[" + std::string(filled, '#') + std::string(kWidth - filled, '.') +
+                              "] " + std::to_string(done) + "/" + std::to_string(total));
+}
+
+int Import(XCMediasDatabase& db, const std::vector<std::string>& paths) {
+    const bool terminal = isatty(STDERR_FILENO);
+    XCMediasDatabase::ImportProgress progress;
+    if (terminal) progress = ShowProgress;
+    const sMediaImportResult result = db.ImportMedias(paths, IsLibraryMediaName, progress);
+    ClearProgress();
+    for (const auto& refusal : result.refused)
+        ItemError(refusal.path, refusal.reason);
+    if (!result.completed) {
+        fprintf(stderr, "%s: import failed, nothing was added: %s\n", kProgram,
+                result.error.c_str());
+        return kItemFailed;
+    }
+    printf("imported %zu, present %zu, refused %zu\n", result.added, result.present,
+           result.refused.size());
+    return result.refused.empty() ? kSuccess : kItemFailed;
+}
+
+int Remove(XCMediasDatabase& db, const std::vector<std::string>& paths) {
+    int status = kSuccess;
+    for (const std::string& path : paths) {
+        const long removed = db.RemoveMediaByPath(Absolute(path).c_str());
+        if (removed < 0) {
+            ItemError(path, "could not be removed");
+            status = kItemFailed;
+        } else if (removed == 0) {
+            ItemError(path, "not in the library");
+            status = kItemFailed;
+        }
+    }
+    return status;
+}
+
+int Favorites(XCMediasDatabase& db, const std::vector<std::string>& words) {
+    const std::string& action = words[1];
+    if (action == "list") {
+        std::vector<sFavRecord> records;
+        db.GetFavorite(&records, nullptr, nullptr, nullptr);
+        for (const sFavRecord& record : records)
+            printf("%s\t%s\t%s\n", record.uuid.ToString().c_str(),
+                   record.parentUUID.ToString().c_str(), record.path.c_str());
+        return kSuccess;
+    }
+    if (action == "add") {
+        const std::string path = Absolute(words[2]);
+        if (!db.AddFavorite(path.c_str(), CVxlUUID())) {
+            ItemError(words[2], "already a favourite, or could not be added");
+            return kItemFailed;
+        }
+        return kSuccess;
+    }
+    const CVxlUUID uuid(words[2].c_str());
+    std::vector<sFavRecord> found;
+    if (!db.GetFavorite(&found, &uuid, nullptr, nullptr)) {
+        ItemError(words[2], "no such favourite");
+        return kItemFailed;
+    }
+    if (!db.RemoveFavorite(uuid)) {
+        ItemError(words[2], "could not be removed");
+        return kItemFailed;
+    }
+    return kSuccess;
+}
+
+// The usage problem of the command line, or an empty text.
+std::string CheckCommand(const Arguments& args) {
+    if (args.words.empty()) return "missing command";
+    const std::string& command = args.words[0];
+    const size_t operands = args.words.size() - 1;
+    if (command != "search" && args.contains) return "option '--contains' is only for search";
+    if (command != "list" && command != "search" && args.json)
+        return "option '--json' is only for list and search";
+    if (command == "import") return {};
+    if (command == "list") return operands == 0 ? "" : "list: takes no operand";
+    if (command == "search") {
+        if (args.contains) return operands == 0 ? "" : "search: NAME and --contains together";
+        return operands == 1 ? "" : "search: expects one NAME";
+    }
+    if (command == "remove") return operands > 0 ? "" : "remove: missing PATH";
+    if (command == "favorites") {
+        if (operands == 0) return "favorites: missing list, add or remove";
+        const std::string& action = args.words[1];
+        if (action == "list") return operands == 1 ? "" : "favorites list: takes no operand";
+        if (action == "add") return operands == 2 ? "" : "favorites add: expects one PATH";
+        if (action == "remove") {
+            if (operands != 2) return "favorites remove: expects one UUID";
+            try {
+                const CVxlUUID uuid(args.words[2].c_str());
+                if (args.words[2].size() != 32) return "favorites remove: not a UUID";
+            } catch (const std::runtime_error&) {
+                return "favorites remove: not a UUID";
+            }
+            return {};
+        }
+        return "favorites: unknown action '" + action + "'";
+    }
+    return "unknown command '" + command + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    const std::string problem = Parse(argc, argv, args);
+    if (args.help && problem.empty()) {
+        fputs(kHelp, stdout);
+        return kSuccess;
+    }
+    if (!problem.empty()) return UsageError(problem);
+    if (args.version) {
+        printf("%s %s\n", kProgram, VEXLOR_VERSION);
+        return kSuccess;
+    }
+    if (const std::string usage = CheckCommand(args); !usage.empty()) return UsageError(usage);
+
+    std::string folder;
+    if (args.folder) {
+        folder = *args.folder;
+    } else {
+        platform::UserDefaults preferences(
+            platform::UserDefaults::pathForIdentifier(kUtilityIdentifier));
+        folder = preferences.stringForKey(kMediaFolderKey).value_or("");
+        if (folder.empty())
+            return UsageError("no media folder: give --folder DIR or choose one in the utility");
+    }
+    if (folder.empty()) return UsageError("empty media folder");
+    folder = Absolute(folder);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!CChemin(folder).RepertoireExiste()) {
+        ItemError(folder, "no such folder");
+        return kItemFailed;
+    }
+
+    StderrReporter reporter;
+    XStPushReporter reporterScope(&reporter, true);
+    XCMediasDatabase* db = nullptr;
+    try {
+        db = static_cast<XCMediasDatabase*>(
+            XIMediasDatabase::Create(CChemin(folder).DonneURL().c_str()));
+    } catch (const std::exception& e) {
+        ItemError(folder, e.what());
+        return kItemFailed;
+    }
+    const std::string databasePath = folder + "/" + kDatabaseName;
+    if (!db->OpenDB(databasePath.c_str())) {
+        ItemError(databasePath, "cannot open the media library");
+        db->Destroy();
+        return kItemFailed;
+    }
+
+    int status = kSuccess;
+    const std::string& command = args.words[0];
+    const std::vector<std::string> operands(args.words.begin() + 1, args.words.end());
+    if (command == "import") {
+        status = Import(*db, operands);
+    } else if (command == "list" || command == "search") {
+        std::vector<sMediaRecord> records;
+        bool ok = true;
+        if (command == "list")
+            ok = db->ListMedias(records);
+        else if (args.contains)
+            ok = db->ListMedias(records, *args.contains);
+        else
+            db->SearchMediasByName(operands[0].c_str(), records);
+        if (!ok) {
+            ItemError(databasePath, "cannot read the media library");
+            status = kItemFailed;
+        }
+        PrintMedias(records, args.json);
+        if (fflush(stdout) != 0) status = kItemFailed;
+    } else if (command == "remove") {
+        status = Remove(*db, operands);
+    } else {
+        status = Favorites(*db, args.words);
+    }
+    if (!db->Destroy()) status = kItemFailed;
+    return status;
+}
