@@ -129,12 +129,14 @@ check "WM_CLASS ($wm_class) holds the desktop entry's StartupWMClass ($startup_c
     grep -q "\"$startup_class\"" <<<"$wm_class"
 check "the window shows an icon" bash -c "xprop -id $wid _NET_WM_ICON | grep -q 'Icon ('"
 
-# --- keyboard: the first Tab stop is the help button, the next About…
+# --- keyboard: the window starts on "Choose…"; Tab goes to the help button, then to About…
+xdotool key --clearmodifiers Tab
+sleep 0.3
 xdotool key --clearmodifiers Tab
 sleep 0.3
 xdotool key --clearmodifiers space
 sleep 1
-check "Tab then Space opens the About window" window_named '^About Vexlor Utility$'
+check "Tab twice then Space opens the About window" window_named '^About Vexlor Utility$'
 xdotool key --clearmodifiers Escape
 sleep 0.8
 check "Escape closes the About window" bash -c "! xdotool search --onlyvisible --name '^About Vexlor Utility$' >/dev/null 2>&1"
