@@ -33,6 +33,39 @@ const sEntity sEntitys[] = {
     {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
 };
 
+// Length of the predefined reference at `run` (its name and ';'), or 0;
+// `run` holds at least five bytes. The table sEntitys says the same.
+inline int PredefinedEntity(const char* run) {
+    switch (run[0]) {
+        case 'a':
+            if (run[1] == 'm' && run[2] == 'p' && run[3] == ';') return 4;
+            if (run[1] == 'p' && run[2] == 'o' && run[3] == 's' && run[4] == ';') return 5;
+            return 0;
+        case 'l':
+        case 'g':
+            return run[1] == 't' && run[2] == ';' ? 3 : 0;
+        case 'q':
+            return run[1] == 'u' && run[2] == 'o' && run[3] == 't' && run[4] == ';' ? 5 : 0;
+        default:
+            return 0;
+    }
+}
+
+// The character of a predefined reference, from its name's first byte and
+// the byte after it ("amp" and "apos" share the first).
+inline char PredefinedCharacter(char first, char second) {
+    switch (first) {
+        case 'a':
+            return second == 'm' ? '&' : '\'';
+        case 'l':
+            return '<';
+        case 'g':
+            return '>';
+        default:
+            return '"';
+    }
+}
+
 inline bool IsWhite(int c) {
     return c == 9 || c == 10 || c == 13 || c == 32;
 }
@@ -551,11 +584,21 @@ void CXMLParser::ReadData() {
 // Entered on '&'; appends the replacement to the text buffer and leaves the
 // character after ';' current.
 void CXMLParser::ReadEntity() {
+    int available;
+    const char* run = mReader->Remaining(&available);
+    // The five predefined references are recognised in the block itself.
+    if (available >= 5) {
+        const int used = PredefinedEntity(run);
+        if (used > 0) {
+            mText.Add(PredefinedCharacter(run[0], run[1]));
+            mReader->Skip(used);
+            Next();
+            return;
+        }
+    }
     char name[256];
     int length = 0;
     // A reference that lies whole in the reader's block is taken in one step.
-    int available;
-    const char* run = mReader->Remaining(&available);
     const void* end = memchr(run, ';', static_cast<size_t>(available < 256 ? available : 256));
     if (end != nullptr) {
         length = static_cast<int>(static_cast<const char*>(end) - run);

@@ -17,14 +17,6 @@ namespace {
 // and double up to a size where one more malloc per chunk costs nothing.
 constexpr size_t kFirstChunk = 4096;
 constexpr size_t kLargestChunk = 512 * 1024;
-// In front of every node block: the pool it came from (null: the heap) and
-// the block's size.
-struct NodeHeader {
-    NodePool* pool;
-    size_t size;
-};
-constexpr size_t kHeader = sizeof(NodeHeader);
-static_assert(kHeader % NodePool::kAlignment == 0, "node blocks stay aligned");
 
 }  // namespace
 
@@ -80,32 +72,8 @@ char* NodePool::CopyText(const char* text) {
 
 namespace NodeMemory {
 
-void* Allocate(size_t size, NodePool* pool) {
-    if (size > SIZE_MAX - kHeader - NodePool::kAlignment) KvThrow::SignalNULL(nullptr);
-    const size_t total = (kHeader + size + NodePool::kAlignment - 1) & ~(NodePool::kAlignment - 1);
-    void* block;
-    if (pool != nullptr) {
-        block = pool->AllocateNode(total);
-        pool->Retain();
-    } else {
-        block = ::operator new(total);
-    }
-    auto* header = static_cast<NodeHeader*>(block);
-    header->pool = pool;
-    header->size = total;
-    return static_cast<char*>(block) + kHeader;
-}
-
-void Free(void* object) {
-    if (object == nullptr) return;
-    auto* header = reinterpret_cast<NodeHeader*>(static_cast<char*>(object) - kHeader);
-    NodePool* pool = header->pool;
-    if (pool != nullptr) {
-        pool->Recycle(header, header->size);
-        pool->Release();
-    } else {
-        ::operator delete(header);
-    }
+void RefuseSize() {
+    KvThrow::SignalNULL(nullptr);
 }
 
 }  // namespace NodeMemory

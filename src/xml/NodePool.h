@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "xml/XCXMLKey.h"
 
@@ -91,9 +93,47 @@ private:
 
 // Memory of one node object: a block from `pool` (taking a reference on it)
 // or from the heap when `pool` is null, preceded by its origin and size.
+// Inline: a document makes and frees one block per node.
 namespace NodeMemory {
-void* Allocate(size_t size, NodePool* pool);
-void Free(void* block);
+
+struct Header {
+    NodePool* pool;
+    size_t size;
+};
+static_assert(sizeof(Header) % NodePool::kAlignment == 0, "node blocks stay aligned");
+
+// Raises a null-pointer failure when `size` cannot be served.
+[[noreturn]] void RefuseSize();
+
+inline void* Allocate(size_t size, NodePool* pool) {
+    if (size > SIZE_MAX - sizeof(Header) - NodePool::kAlignment) RefuseSize();
+    const size_t total =
+        (sizeof(Header) + size + NodePool::kAlignment - 1) & ~(NodePool::kAlignment - 1);
+    void* block;
+    if (pool != nullptr) {
+        block = pool->AllocateNode(total);
+        pool->Retain();
+    } else {
+        block = ::operator new(total);
+    }
+    auto* header = static_cast<Header*>(block);
+    header->pool = pool;
+    header->size = total;
+    return static_cast<char*>(block) + sizeof(Header);
+}
+
+inline void Free(void* object) {
+    if (object == nullptr) return;
+    auto* header = reinterpret_cast<Header*>(static_cast<char*>(object) - sizeof(Header));
+    NodePool* pool = header->pool;
+    if (pool != nullptr) {
+        pool->Recycle(header, header->size);
+        pool->Release();
+    } else {
+        ::operator delete(header);
+    }
+}
+
 }  // namespace NodeMemory
 
 }  // namespace KorvelXML

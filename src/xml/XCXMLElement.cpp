@@ -21,44 +21,51 @@ XCXMLElement::~XCXMLElement() {
 }
 
 void XCXMLElement::DestroyContent() {
-    // Both lists are taken at once and destroyed newest first, so memory goes
-    // back in the reverse order of its allocation; each node is unlinked here.
-    XIXMLAttribute* attributes = nullptr;
-    for (XIXMLAttribute* a = mFirstAttribute; a != nullptr;) {
-        XIXMLAttribute* next = a->GetNext();
-        a->SetNext(attributes);
-        attributes = a;
-        a = next;
-    }
+    // Nodes of our own kinds are destroyed without a virtual call (exact type
+    // compare, then a direct destructor call); others through Destroy, whose
+    // failures are reported. Each node is unlinked before it goes, so its
+    // destructor does not search the lists.
+    XIXMLAttribute* attribute = mFirstAttribute;
     mFirstAttribute = mLastAttribute = nullptr;
-    XIXMLNode* nodes = nullptr;
-    for (XIXMLNode* n = mFirstNode; n != nullptr;) {
-        XIXMLNode* next = n->GetNext();
-        n->SetNext(nodes);
-        nodes = n;
-        n = next;
-    }
-    mFirstNode = mLastNode = nullptr;
-
-    while (XIXMLAttribute* attribute = attributes) {
-        attributes = attribute->GetNext();
-        attribute->SetNext(nullptr);
-        // Attributes are ours in practice: a type comparison is cheaper than
-        // a cast through the hierarchy.
+    while (attribute != nullptr) {
         if (typeid(*attribute) == typeid(XCXMLAttribute)) {
-            static_cast<XCXMLAttribute*>(attribute)->Detach();
-        } else if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) {
+            auto* own = static_cast<XCXMLAttribute*>(attribute);
+            attribute = own->GetNext();
             own->Detach();
+            delete own;
+            continue;
         }
+        XIXMLAttribute* next = attribute->GetNext();
+        attribute->SetNext(nullptr);
+        if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) own->Detach();
         try {
             attribute->Destroy();
         } catch (...) {
             detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
                                               std::current_exception());
         }
+        attribute = next;
     }
-    while (XIXMLNode* node = nodes) {
-        nodes = node->GetNext();
+    XIXMLNode* node = mFirstNode;
+    mFirstNode = mLastNode = nullptr;
+    while (node != nullptr) {
+        const std::type_info& type = typeid(*node);
+        if (type == typeid(XCXMLElement)) {
+            auto* element = static_cast<XCXMLElement*>(node);
+            node = element->GetNext();
+            element->SetParent(nullptr);
+            element->XCXMLElement::~XCXMLElement();
+            XCXMLNode::operator delete(element);
+            continue;
+        }
+        if (type == typeid(XCXMLData)) {
+            auto* data = static_cast<XCXMLData*>(node);
+            node = data->GetNext();
+            data->SetParent(nullptr);
+            delete data;
+            continue;
+        }
+        XIXMLNode* next = node->GetNext();
         node->SetNext(nullptr);
         node->SetParent(nullptr);
         try {
@@ -67,6 +74,7 @@ void XCXMLElement::DestroyContent() {
             detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
                                               std::current_exception());
         }
+        node = next;
     }
 }
 
