@@ -87,25 +87,59 @@ inline bool IsNameChar(int c) {
     return c >= 0 && kNames.name[c];
 }
 
-// Length of the longest prefix of `run` holding neither `stop1` nor `stop2`;
-// sixteen bytes at a time where the processor allows it.
+// Length of the longest prefix of `run` holding neither `stop1` nor `stop2`.
+// `run` comes from the reader's block: sixteen bytes may be loaded past its
+// `available` bytes (the block's padding), and the bits for them are dropped.
 inline int RunLength(const char* run, int available, int stop1, int stop2) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(stop1));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(stop2));
+    for (int length = 0;; length += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        unsigned found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb))));
+        const int left = available - length;
+        if (left <= 16) {
+            found &= (1u << left) - 1;
+            return found != 0 ? length + __builtin_ctz(found) : available;
+        }
+        if (found != 0) return length + __builtin_ctz(found);
+    }
+#else
     const char a = static_cast<char>(stop1);
     const char b = static_cast<char>(stop2);
     int length = 0;
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a);
-    const __m128i vb = _mm_set1_epi8(b);
-    for (; length + 16 <= available; length += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)));
-        if (found != 0) return length + __builtin_ctz(static_cast<unsigned>(found));
-    }
-#endif
     while (length < available && run[length] != a && run[length] != b)
         ++length;
     return length;
+#endif
+}
+
+// Length of the whitespace run at the start of `run`, from the reader's
+// block as for RunLength.
+inline int WhiteLength(const char* run, int available) {
+#if defined(__SSE2__)
+    for (int length = 0;; length += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        const __m128i white =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(white)) & 0xFFFFu;
+        const int left = available - length;
+        if (left <= 16) {
+            other |= 1u << left;
+            return length + __builtin_ctz(other);
+        }
+        if (other != 0) return length + __builtin_ctz(other);
+    }
+#else
+    int length = 0;
+    while (length < available && IsWhite(static_cast<unsigned char>(run[length])))
+        ++length;
+    return length;
+#endif
 }
 
 // Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
@@ -298,10 +332,7 @@ void CXMLParser::SkipWhiteRun() {
         // Indentation runs are taken straight from the reader's block.
         int available;
         const char* run = mReader->Remaining(&available);
-        int length = 0;
-        while (length < available && IsWhite(static_cast<unsigned char>(run[length])))
-            ++length;
-        mReader->Skip(length);
+        mReader->Skip(WhiteLength(run, available));
         Next();
     }
 }
@@ -510,7 +541,25 @@ void CXMLParser::ReadNode() {
         }
     }
     // End tag: its name is read but not compared with the start tag's, so
-    // it is not kept either.
+    // it is not kept either. The common "name>" lying whole in the block is
+    // passed over in one step, leaving the state the general way leaves.
+    {
+        int available;
+        const unsigned char* run =
+            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
+        int length = 0;
+        while (length < available && kNames.name[run[length]])
+            ++length;
+        if (length > 0 && length < available && run[length] == '>') {
+            mReader->Skip(length + 1);
+            mChar = '>';
+            CloseNode(token);
+            Next();
+            SkipWhite();
+            --mDepth;
+            return;
+        }
+    }
     Next();
     SkipToken();
     SkipWhite();
@@ -540,7 +589,48 @@ void CXMLParser::ReadStartTagEnd(bool report, bool* empty) {
     }
 }
 
+bool CXMLParser::ReadAttributeInBlock(bool report) {
+    // The block from the current character on; the current character must
+    // be the block's last delivered byte.
+    if (mChar < 0 || mReader->Current() != mChar) return false;
+    int available;
+    const char* start = mReader->Remaining(&available) - 1;
+    const int size = available + 1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+    int i = 0;
+    while (i < size && kNames.name[bytes[i]])
+        ++i;
+    const int nameLength = i;
+    if (nameLength == 0 || i + 1 >= size || start[i] != '=') return false;
+    const char quote = start[++i];
+    if (quote != '"' && quote != '\'') return false;
+    ++i;
+    mText.Clear();
+    for (;;) {
+        const int length = RunLength(start + i, size - i, quote, '&');
+        mText.Append(start + i, length);
+        i += length;
+        if (i >= size) return false;
+        if (start[i] == quote) break;
+        if (size - i - 1 < 5) return false;
+        const int used = PredefinedEntity(start + i + 1);
+        if (used == 0) return false;
+        mText.Add(PredefinedCharacter(start[i + 1], start[i + 2]));
+        i += 1 + used;
+    }
+    mToken.Clear();
+    mToken.Append(start, nameLength);
+    // The state the general way reports in: the closing quote current.
+    mReader->Skip(i);
+    mChar = static_cast<unsigned char>(quote);
+    if (report) Attribute(mToken.Terminate(), mText.Terminate());
+    Next();
+    SkipWhite();
+    return true;
+}
+
 void CXMLParser::ReadAttribute(bool report) {
+    if (ReadAttributeInBlock(report)) return;
     ReadToken();
     SkipWhite();
     if (mChar != '=') KvThrow::Signal("Attribute name must be followed by '='.");

@@ -18,6 +18,7 @@ namespace KorvelXML {
 class CXMLBufferedReader {
 public:
     static constexpr int kBlockSize = 1024;
+    static constexpr int kScanPadding = 16;
 
     // A null stream raises "exception". The stream is not owned.
     explicit CXMLBufferedReader(XIXMLReadStream* stream);
@@ -41,6 +42,8 @@ public:
     }
 
     // The bytes of the current block not yet delivered (for bulk scanning).
+    // kScanPadding bytes past them may be read (never used): scans load
+    // sixteen bytes at a time.
     const char* Remaining(int* count) const {
         *count = mCount - mPosition;
         return mBlock + mPosition;
@@ -55,7 +58,7 @@ private:
     int mCount = 0;
     bool mEndOfSource = false;
     XIXMLReadStream* mStream;
-    char mBlock[kBlockSize];
+    char mBlock[kBlockSize + kScanPadding] = {};
 };
 
 // The content of one CDATA section, read from the parser's reader up to
@@ -139,6 +142,10 @@ private:
     void ReadNode();
     void ReadStartTagEnd(bool report, bool* empty);
     void ReadAttribute(bool report);
+    // The common attribute, name="value" with no references but the
+    // predefined ones, read straight from the block when it lies there
+    // whole; false, with nothing consumed, sends it the general way.
+    bool ReadAttributeInBlock(bool report);
     void ReadData();
     void ReadEntity();
     void FastReadNode();

@@ -14,6 +14,9 @@ CXMLTreeReader::~CXMLTreeReader() {
 
 XCXMLTree* CXMLTreeReader::ReadTree(XIXMLReadStream* stream) {
     if (mTree != nullptr) KvThrow::SignalFalse(nullptr);
+    // Keys belong to one tree.
+    for (auto& slot : mNameCache)
+        slot[0] = slot[1] = XCXMLKey();
     mTree = new XCXMLTree();
     mCurrent = mTree->GetRoot();
     try {
@@ -35,6 +38,35 @@ XIXMLElement* CXMLTreeReader::Current() const {
     return mCurrent;
 }
 
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    while (*a == *b && *a != '\0') {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+XCXMLKey CXMLTreeReader::KeyOf(const char* name) {
+    if (name == nullptr || name[0] == '\0') return mTree->GetKey(name);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    XCXMLKey* slot = mNameCache[(bytes[0] * 7u + bytes[1]) % kNameSlots];
+    if (!slot[0].IsNull() && SameName(slot[0].c_str(), name)) return slot[0];
+    if (!slot[1].IsNull() && SameName(slot[1].c_str(), name)) {
+        const XCXMLKey key = slot[1];
+        slot[1] = slot[0];
+        slot[0] = key;
+        return key;
+    }
+    const XCXMLKey key = mTree->GetKey(name);
+    slot[1] = slot[0];
+    slot[0] = key;
+    return key;
+}
+
 void CXMLTreeReader::Comment(const char* text) {
     Current()->AddComment(text);
 }
@@ -54,14 +86,14 @@ void CXMLTreeReader::DocType(const char* name, const char* publicId, const char*
 
 const void* CXMLTreeReader::OpenNode(const char* name) {
     XIXMLElement* current = Current();
-    XCXMLKey key = mTree->GetKey(name);
+    XCXMLKey key = KeyOf(name);
     mCurrent = current->AddElement(key);
     return mCurrent;
 }
 
 void CXMLTreeReader::Attribute(const char* name, const char* value) {
     XIXMLElement* current = Current();
-    XCXMLKey key = mTree->GetKey(name);
+    XCXMLKey key = KeyOf(name);
     current->AddAttribute(key, value);
 }
 

@@ -38,6 +38,14 @@ public:
 
 private:
     XIXMLElement* Current() const;
+    // The tree's key for `name`, through a small cache of the names seen last.
+    XCXMLKey KeyOf(const char* name);
+
+    // A document uses few distinct names: two recent keys per slot (chosen by
+    // the first two bytes), so that most names cost a short compare instead
+    // of hashing and probing the tree's table. Emptied with every tree.
+    static constexpr unsigned kNameSlots = 32;
+    XCXMLKey mNameCache[kNameSlots][2];
 
     XCXMLTree* mTree = nullptr;
     XIXMLElement* mCurrent = nullptr;

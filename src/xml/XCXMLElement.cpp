@@ -21,14 +21,16 @@ XCXMLElement::~XCXMLElement() {
 }
 
 void XCXMLElement::DestroyContent() {
-    // Nodes of our own kinds are destroyed without a virtual call (exact type
-    // compare, then a direct destructor call); others through Destroy, whose
-    // failures are reported. Each node is unlinked before it goes, so its
-    // destructor does not search the lists.
+    // Nodes of our own kinds are destroyed without a virtual call (a type
+    // test, then a direct destructor call); others through Destroy, whose failures are
+    // reported. Each node is unlinked before it goes, so its destructor does
+    // not search the lists. The type test compares the addresses of the type
+    // records, which is exact within this library; a node it misses takes
+    // the general way.
     XIXMLAttribute* attribute = mFirstAttribute;
     mFirstAttribute = mLastAttribute = nullptr;
     while (attribute != nullptr) {
-        if (typeid(*attribute) == typeid(XCXMLAttribute)) {
+        if (&typeid(*attribute) == &typeid(XCXMLAttribute)) {
             auto* own = static_cast<XCXMLAttribute*>(attribute);
             attribute = own->GetNext();
             own->Detach();
@@ -50,7 +52,7 @@ void XCXMLElement::DestroyContent() {
     mFirstNode = mLastNode = nullptr;
     while (node != nullptr) {
         const std::type_info& type = typeid(*node);
-        if (type == typeid(XCXMLElement)) {
+        if (&type == &typeid(XCXMLElement)) {
             auto* element = static_cast<XCXMLElement*>(node);
             node = element->GetNext();
             element->SetParent(nullptr);
@@ -58,7 +60,7 @@ void XCXMLElement::DestroyContent() {
             XCXMLNode::operator delete(element);
             continue;
         }
-        if (type == typeid(XCXMLData)) {
+        if (&type == &typeid(XCXMLData)) {
             auto* data = static_cast<XCXMLData*>(node);
             node = data->GetNext();
             data->SetParent(nullptr);
@@ -104,6 +106,16 @@ Node* Attach(XIXMLElement* element, Node* node) {
 }
 
 }  // namespace
+
+void XCXMLElement::AppendFresh(XCXMLNode* node) {
+    if (mLastNode != nullptr) {
+        mLastNode->SetNext(node);
+    } else {
+        mFirstNode = node;
+    }
+    mLastNode = node;
+    node->SetParent(this);
+}
 
 void XCXMLElement::AddNode(XIXMLNode* node) {
     if (node == nullptr) KvThrow::SignalNULL(nullptr);
@@ -216,7 +228,10 @@ XIXMLDocType* XCXMLElement::AddDocType(const XCXMLKey& token, const char* public
 
 XIXMLData* XCXMLElement::AddData(const char* text) {
     if (GetData() != nullptr) KvThrow::Signal("Only one data node for an element");
-    return Attach(this, XCXMLData::Create(Pool(), text));
+    // A fresh node is neither linked nor an ancestor: append directly.
+    XCXMLData* data = XCXMLData::Create(Pool(), text);
+    AppendFresh(data);
+    return data;
 }
 
 XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
@@ -239,13 +254,7 @@ XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
 XIXMLElement* XCXMLElement::AddElement(const XCXMLKey& name) {
     XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
     // A fresh element cannot be an ancestor: append directly.
-    if (mLastNode != nullptr) {
-        mLastNode->SetNext(element);
-    } else {
-        mFirstNode = element;
-    }
-    mLastNode = element;
-    element->SetParent(this);
+    AppendFresh(element);
     return element;
 }
 

@@ -101,6 +101,8 @@ protected:
     void DestroyContent();
     void WriteAttributes(XCXMLWriter* writer, int depth) const;
     XIXMLData* AttachData(XIXMLNode* data);
+    // Appends a node just made by a factory of this element.
+    void AppendFresh(XCXMLNode* node);
 
 private:
     XCXMLKey mName;

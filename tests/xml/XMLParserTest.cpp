@@ -373,6 +373,38 @@ TEST(XMLTreeReader, ReadsAcrossBlockBoundaries) {
     EXPECT_EQ(Reformat(text), expected);
 }
 
+// Every form of attribute and end tag reads the same wherever the 1024-byte
+// block ends: inside the name, at '=', at the quote, inside a reference, at
+// the closing quote or '>'.
+TEST(XMLTreeReader, ReadsEveryAttributeFormAtEveryBlockOffset) {
+    const struct {
+        const char* tag;
+        const char* written;
+    } cases[] = {
+        {"<e name=\"plain\"></e>", "<e name=\"plain\"/>"},
+        {"<e name='single \"q\"'></e >", "<e name=\"single &quot;q&quot;\"/>"},
+        {"<e name = \"spaced\" ></e>", "<e name=\"spaced\"/>"},
+        {"<e name=\"&lt;&gt;&amp;&apos;&quot;\"></e>", "<e name=\"&lt;&gt;&amp;'&quot;\"/>"},
+        {"<e name=\"&#65;&#x42;\"></e\n>", "<e name=\"AB\"/>"},
+        {"<e name=\"\"></e>", "<e name=\"\"/>"},
+        {"<e name=\"a&amp\"></e>", ""},
+    };
+    for (const auto& c : cases) {
+        for (int offset = 1000; offset < 1030; ++offset) {
+            // The root tag and padding put the case's bytes across the block end.
+            const std::string text =
+                "<r>" + std::string(static_cast<size_t>(offset), ' ') + c.tag + "</r>";
+            if (c.written[0] == '\0') {
+                EXPECT_EQ(ErrorOf([&] { Reformat(text); }), "End of Data unexpected")
+                    << c.tag << " at " << offset;
+                continue;
+            }
+            EXPECT_EQ(Reformat(text), std::string("<r>\n\t") + c.written + "\n</r>\n")
+                << c.tag << " at " << offset;
+        }
+    }
+}
+
 TEST(XMLParser, SurvivesDamagedInput) {
     const std::string seed =
         "<?xml version=\"1.0\"?><!DOCTYPE r PUBLIC \"p\" 's' [x]><!--c-->"
