@@ -612,10 +612,8 @@ bool CXMLParser::ReadAttributeInBlock(bool report) {
         i += length;
         if (i >= size) return false;
         if (start[i] == quote) break;
-        if (size - i - 1 < 5) return false;
-        const int used = PredefinedEntity(start + i + 1);
+        const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
         if (used == 0) return false;
-        mText.Add(PredefinedCharacter(start[i + 1], start[i + 2]));
         i += 1 + used;
     }
     mToken.Clear();
@@ -656,7 +654,69 @@ void CXMLParser::ReadAttribute(bool report) {
 }
 
 // Entered on the first character of a text run; ends on '<'.
+bool CXMLParser::ReadDataInBlock() {
+    if (mChar < 0 || mReader->Current() != mChar) return false;
+    int available;
+    const char* start = mReader->Remaining(&available) - 1;
+    const int size = available + 1;
+    mText.Clear();
+    int i = 0;
+    for (;;) {
+        const int length = RunLength(start + i, size - i, '<', '&');
+        mText.Append(start + i, length);
+        i += length;
+        if (i >= size) return false;
+        if (start[i] == '<') break;
+        const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
+        if (used == 0) return false;
+        i += 1 + used;
+    }
+    // The state the general way reports in: the '<' current.
+    mReader->Skip(i);
+    mChar = '<';
+    Data(mText.Terminate());
+    return true;
+}
+
+int CXMLParser::TakeEntityInBlock(const char* run, int available) {
+    if (available >= 5) {
+        const int used = PredefinedEntity(run);
+        if (used > 0) {
+            mText.Add(PredefinedCharacter(run[0], run[1]));
+            return used;
+        }
+    }
+    if (available < 2 || run[0] != '#') return 0;
+    // As ReadEntity: the name is at most 255 bytes; a bad digit or a longer
+    // name goes the general way, which raises.
+    const int limit = available < 256 ? available : 256;
+    uint32_t value = 0;
+    int i;
+    if (run[1] == 'x') {
+        for (i = 2; i < limit && run[i] != ';'; ++i) {
+            const char c = run[i];
+            if (c >= '0' && c <= '9') {
+                value = value * 16 + static_cast<uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
+            } else {
+                return 0;
+            }
+        }
+    } else {
+        for (i = 1; i < limit && run[i] != ';'; ++i) {
+            const char c = run[i];
+            if (c < '0' || c > '9') return 0;
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+    }
+    if (i >= limit) return 0;
+    AppendUTF8(&mText, value);
+    return i + 1;
+}
+
 void CXMLParser::ReadData() {
+    if (ReadDataInBlock()) return;
     mText.Clear();
     for (;;) {
         if (mChar == '<') break;

@@ -142,11 +142,18 @@ private:
     void ReadNode();
     void ReadStartTagEnd(bool report, bool* empty);
     void ReadAttribute(bool report);
-    // The common attribute, name="value" with no references but the
-    // predefined ones, read straight from the block when it lies there
+    // The common attribute, name="value" with no references but predefined
+    // and numeric ones, read straight from the block when it lies there
     // whole; false, with nothing consumed, sends it the general way.
     bool ReadAttributeInBlock(bool report);
     void ReadData();
+    // A text run with no references but predefined and numeric ones, read
+    // straight from the block when it lies there whole, up to its '<'.
+    bool ReadDataInBlock();
+    // Appends the character of the reference at `run` (just after '&') when
+    // it is predefined or numeric and lies whole in `available` bytes; the
+    // bytes it takes with its ';', or 0 for the general way.
+    int TakeEntityInBlock(const char* run, int available);
     void ReadEntity();
     void FastReadNode();
 

@@ -373,34 +373,39 @@ TEST(XMLTreeReader, ReadsAcrossBlockBoundaries) {
     EXPECT_EQ(Reformat(text), expected);
 }
 
-// Every form of attribute and end tag reads the same wherever the 1024-byte
-// block ends: inside the name, at '=', at the quote, inside a reference, at
-// the closing quote or '>'.
-TEST(XMLTreeReader, ReadsEveryAttributeFormAtEveryBlockOffset) {
+// Every form of attribute, text and end tag reads the same wherever the
+// 1024-byte block ends: inside a name, at '=', at a quote, inside a
+// reference, at the closing quote, '<' or '>'.
+TEST(XMLTreeReader, ReadsAttributesTextsAndEndTagsAtEveryBlockOffset) {
     const struct {
-        const char* tag;
-        const char* written;
+        const char* element;
+        const char* written;  // or, starting with '!', the error
     } cases[] = {
         {"<e name=\"plain\"></e>", "<e name=\"plain\"/>"},
         {"<e name='single \"q\"'></e >", "<e name=\"single &quot;q&quot;\"/>"},
         {"<e name = \"spaced\" ></e>", "<e name=\"spaced\"/>"},
         {"<e name=\"&lt;&gt;&amp;&apos;&quot;\"></e>", "<e name=\"&lt;&gt;&amp;'&quot;\"/>"},
-        {"<e name=\"&#65;&#x42;\"></e\n>", "<e name=\"AB\"/>"},
+        {"<e name=\"&#65;&#x42;&#;\"></e\n>", "<e name=\"AB\"/>"},
         {"<e name=\"\"></e>", "<e name=\"\"/>"},
-        {"<e name=\"a&amp\"></e>", ""},
+        {"<e>t&#233;&lt;x &#x41;</e>", "<e>t\xC3\xA9&lt;x A</e>"},
+        {"<e>&amp;&#x7fffffff;</e>", "<e>&amp;\xFD\xBF\xBF\xBF\xBF\xBF</e>"},
+        {"<e name=\"a&amp\"></e>", "!End of Data unexpected"},
+        {"<e>&#x4A;</e>", "!Bad unicode value"},
+        {"<e name='&#12a;'/>", "!Bad unicode value"},
+        {"<e>&#4294967295;</e>", "!Unicode value too big"},
     };
     for (const auto& c : cases) {
         for (int offset = 1000; offset < 1030; ++offset) {
             // The root tag and padding put the case's bytes across the block end.
             const std::string text =
-                "<r>" + std::string(static_cast<size_t>(offset), ' ') + c.tag + "</r>";
-            if (c.written[0] == '\0') {
-                EXPECT_EQ(ErrorOf([&] { Reformat(text); }), "End of Data unexpected")
-                    << c.tag << " at " << offset;
-                continue;
+                "<r>" + std::string(static_cast<size_t>(offset), ' ') + c.element + "</r>";
+            if (c.written[0] == '!') {
+                EXPECT_EQ(ErrorOf([&] { Reformat(text); }), c.written + 1)
+                    << c.element << " at " << offset;
+            } else {
+                EXPECT_EQ(Reformat(text), std::string("<r>\n\t") + c.written + "\n</r>\n")
+                    << c.element << " at " << offset;
             }
-            EXPECT_EQ(Reformat(text), std::string("<r>\n\t") + c.written + "\n</r>\n")
-                << c.tag << " at " << offset;
         }
     }
 }
