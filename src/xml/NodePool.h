@@ -78,6 +78,8 @@ private:
 
     struct Chunk {
         Chunk* next;
+        // The size of the mapping the chunk is, or 0 for a malloc block.
+        size_t mapped;
     };
     struct FreeBlock {
         FreeBlock* next;
@@ -87,6 +89,8 @@ private:
     char* mNext = nullptr;
     char* mEnd = nullptr;
     size_t mChunkSize;
+    // Bytes of all chunks so far.
+    size_t mHeld = 0;
     long mReferences = 1;
     CHashKey mNames;
 };
