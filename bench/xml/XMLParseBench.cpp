@@ -50,10 +50,10 @@ const std::string& Document() {
     return text;
 }
 
-// Minor page faults of the process so far. Every tree is built in fresh
-// memory once the allocator has handed the last one back to the system, so
-// on a loaded or virtualised machine the faults, not the parsing, can set
-// the pace of all three tree benchmarks; they are printed beside the rates.
+// Minor page faults of the process so far. Memory the allocator has handed
+// back to the system faults in again on the next document, so on a loaded
+// or virtualised machine the faults, not the parsing, can set the pace of a
+// benchmark; they are printed beside the rates.
 long PageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -137,17 +137,20 @@ public:
 
 void BM_KorvelParseOnly(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         CountingParser parser;
         MemoryReadStream in(text);
         parser.Parse(&in);
         benchmark::DoNotOptimize(parser.count);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_ExpatParseOnly(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         long count = 0;
         XML_Parser parser = XML_ParserCreate(nullptr);
@@ -162,6 +165,7 @@ void BM_ExpatParseOnly(benchmark::State& state) {
         XML_ParserFree(parser);
         benchmark::DoNotOptimize(count);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -291,6 +295,9 @@ int main(int argc, char** argv) {
                 reporter.faultsPerDocument["BM_Korvel"], reporter.faultsPerDocument["BM_Expat"],
                 reporter.faultsPerDocument["BM_Pugixml"]);
     std::printf("parsing alone: KorvelXML %.1f MB/s, expat %.1f MB/s\n", korvelParse, expatParse);
+    std::printf("parsing alone page faults per document: KorvelXML %.0f, expat %.0f\n",
+                reporter.faultsPerDocument["BM_KorvelParseOnly"],
+                reporter.faultsPerDocument["BM_ExpatParseOnly"]);
     ratio("tree: KorvelXML / expat", korvel, expat, 3.0);
     ratio("tree: KorvelXML / pugixml", korvel, pugixml, 0.5);
     ratio("parsing alone: KorvelXML / expat", korvelParse, expatParse, 3.0);
