@@ -653,7 +653,6 @@ void CXMLParser::ReadAttribute(bool report) {
     SkipWhite();
 }
 
-// Entered on the first character of a text run; ends on '<'.
 bool CXMLParser::ReadDataInBlock() {
     if (mChar < 0 || mReader->Current() != mChar) return false;
     int available;
@@ -715,6 +714,7 @@ int CXMLParser::TakeEntityInBlock(const char* run, int available) {
     return i + 1;
 }
 
+// Entered on the first character of a text run; ends on '<'.
 void CXMLParser::ReadData() {
     if (ReadDataInBlock()) return;
     mText.Clear();

@@ -22,11 +22,11 @@ XCXMLElement::~XCXMLElement() {
 
 void XCXMLElement::DestroyContent() {
     // Nodes of our own kinds are destroyed without a virtual call (a type
-    // test, then a direct destructor call); others through Destroy, whose failures are
-    // reported. Each node is unlinked before it goes, so its destructor does
-    // not search the lists. The type test compares the addresses of the type
-    // records, which is exact within this library; a node it misses takes
-    // the general way.
+    // test, then a direct destructor call); others through Destroy, whose
+    // failures are reported. Each node is unlinked before it goes, so its
+    // destructor does not search the lists. The type test compares the
+    // addresses of the type records, exact within this library; a node it
+    // misses takes the general way.
     XIXMLAttribute* attribute = mFirstAttribute;
     mFirstAttribute = mLastAttribute = nullptr;
     while (attribute != nullptr) {
