@@ -87,6 +87,35 @@ inline bool IsNameChar(int c) {
     return c >= 0 && kNames.name[c];
 }
 
+// Length of the name run at the start of `run`, from the reader's block as
+// for RunLength. Every byte that is not a name character is below 0x40, so
+// sixteen bytes at a time are searched for bytes below 0x40 and only those
+// are looked up in the table.
+inline int NameLength(const char* run, int available) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run);
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(0x3F);
+    for (int length = 0;; length += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        unsigned low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, limit), chunk)));
+        const int left = available - length;
+        if (left < 16) low |= 0xFFFFu << left;
+        for (; low != 0; low &= low - 1) {
+            const int at = length + __builtin_ctz(low);
+            if (at >= available) return available;
+            if (!kNames.name[bytes[at]]) return at;
+        }
+        if (left <= 16) return available;
+    }
+#else
+    int length = 0;
+    while (length < available && kNames.name[bytes[length]])
+        ++length;
+    return length;
+#endif
+}
+
 // Length of the longest prefix of `run` holding neither `stop1` nor `stop2`.
 // `run` comes from the reader's block: sixteen bytes may be loaded past its
 // `available` bytes (the block's padding), and the bits for them are dropped.
@@ -342,18 +371,11 @@ void CXMLParser::ReadToken() {
     mToken.Clear();
     for (;;) {
         mToken.Add(static_cast<char>(mChar));
-        // Take the rest of the run straight from the reader's block, scanning
-        // and copying in one pass.
+        // Take the rest of the run straight from the reader's block.
         int available;
-        const unsigned char* run =
-            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
-        char* out = mToken.Reserve(available);
-        int length = 0;
-        while (length < available && kNames.name[run[length]]) {
-            out[length] = static_cast<char>(run[length]);
-            ++length;
-        }
-        mToken.Commit(length);
+        const char* run = mReader->Remaining(&available);
+        const int length = NameLength(run, available);
+        mToken.Append(run, length);
         mReader->Skip(length);
         Next();
         if (!IsNameChar(mChar)) break;
@@ -366,12 +388,8 @@ void CXMLParser::SkipToken() {
     if (!IsNameChar(mChar)) KvThrow::Signal(mChar < 0 ? kEndInName : "Must be a name here");
     for (;;) {
         int available;
-        const unsigned char* run =
-            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
-        int length = 0;
-        while (length < available && kNames.name[run[length]])
-            ++length;
-        mReader->Skip(length);
+        const char* run = mReader->Remaining(&available);
+        mReader->Skip(NameLength(run, available));
         Next();
         if (!IsNameChar(mChar)) break;
     }
@@ -545,11 +563,8 @@ void CXMLParser::ReadNode() {
     // passed over in one step, leaving the state the general way leaves.
     {
         int available;
-        const unsigned char* run =
-            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
-        int length = 0;
-        while (length < available && kNames.name[run[length]])
-            ++length;
+        const char* run = mReader->Remaining(&available);
+        const int length = NameLength(run, available);
         if (length > 0 && length < available && run[length] == '>') {
             mReader->Skip(length + 1);
             mChar = '>';
@@ -596,10 +611,7 @@ bool CXMLParser::ReadAttributeInBlock(bool report) {
     int available;
     const char* start = mReader->Remaining(&available) - 1;
     const int size = available + 1;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(start);
-    int i = 0;
-    while (i < size && kNames.name[bytes[i]])
-        ++i;
+    int i = NameLength(start, size);
     const int nameLength = i;
     if (nameLength == 0 || i + 1 >= size || start[i] != '=') return false;
     const char quote = start[++i];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "xml/TBuffer.h"
 #include "xml/XIXMLStream.h"
@@ -120,6 +121,16 @@ public:
 
     // Steps the reader back one byte and sets the current character to 0.
     void UnRead();
+
+protected:
+    // The length of a string handed to a callback: known without a scan for
+    // the parser's own buffers, measured for any other string.
+    size_t LengthOf(const char* text) const {
+        if (text == nullptr) return 0;
+        if (text == mToken.Data()) return static_cast<size_t>(mToken.Length());
+        if (text == mText.Data()) return static_cast<size_t>(mText.Length());
+        return strlen(text);
+    }
 
 private:
     void Run(XIXMLReadStream* stream, bool fast);

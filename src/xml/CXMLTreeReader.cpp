@@ -1,6 +1,10 @@
 #include "xml/CXMLTreeReader.h"
 
+#include <cstring>
+#include <typeinfo>
+
 #include "foundation/KvThrow.h"
+#include "xml/XCXMLNode.h"
 
 namespace KorvelXML {
 
@@ -16,9 +20,10 @@ XCXMLTree* CXMLTreeReader::ReadTree(XIXMLReadStream* stream) {
     if (mTree != nullptr) KvThrow::SignalFalse(nullptr);
     // Keys belong to one tree.
     for (auto& slot : mNameCache)
-        slot[0] = slot[1] = XCXMLKey();
+        slot[0] = slot[1] = CachedName();
     mTree = new XCXMLTree();
-    mCurrent = mTree->GetRoot();
+    // The tree's root is an XCXMLRoot, an element of our own kind.
+    mCurrent = static_cast<XCXMLElement*>(mTree->GetRoot());
     try {
         Parse(stream);
     } catch (...) {
@@ -33,37 +38,28 @@ XCXMLTree* CXMLTreeReader::ReadTree(XIXMLReadStream* stream) {
     return tree;
 }
 
-XIXMLElement* CXMLTreeReader::Current() const {
+XCXMLElement* CXMLTreeReader::Current() const {
     if (mCurrent == nullptr) KvThrow::SignalNULL(nullptr);
     return mCurrent;
 }
 
-namespace {
-
-bool SameName(const char* a, const char* b) {
-    while (*a == *b && *a != '\0') {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-}  // namespace
-
-XCXMLKey CXMLTreeReader::KeyOf(const char* name) {
+XCXMLKey CXMLTreeReader::KeyOf(const char* name, size_t length) {
     if (name == nullptr || name[0] == '\0') return mTree->GetKey(name);
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-    XCXMLKey* slot = mNameCache[(bytes[0] * 7u + bytes[1]) % kNameSlots];
-    if (!slot[0].IsNull() && SameName(slot[0].c_str(), name)) return slot[0];
-    if (!slot[1].IsNull() && SameName(slot[1].c_str(), name)) {
-        const XCXMLKey key = slot[1];
+    CachedName* slot = mNameCache[(bytes[0] * 7u + bytes[1]) % kNameSlots];
+    // A cached key holds `length` bytes and a NUL: the compare stays in it.
+    if (slot[0].length == length && memcmp(slot[0].key.c_str(), name, length) == 0)
+        return slot[0].key;
+    if (slot[1].length == length && memcmp(slot[1].key.c_str(), name, length) == 0) {
+        const CachedName hit = slot[1];
         slot[1] = slot[0];
-        slot[0] = key;
-        return key;
+        slot[0] = hit;
+        return hit.key;
     }
     const XCXMLKey key = mTree->GetKey(name);
     slot[1] = slot[0];
-    slot[0] = key;
+    slot[0].key = key;
+    slot[0].length = strlen(key.c_str());
     return key;
 }
 
@@ -78,27 +74,26 @@ bool CXMLTreeReader::ProcessingInstruction(const char* target, const char* data)
 
 void CXMLTreeReader::DocType(const char* name, const char* publicId, const char* systemId,
                              const char* local) {
-    XIXMLElement* current = Current();
+    XCXMLElement* current = Current();
     if (current != mTree->GetRoot()) KvThrow::SignalFalse(nullptr);
     XCXMLKey token = mTree->GetKey(name);
     current->AddDocType(token, publicId, systemId, local);
 }
 
 const void* CXMLTreeReader::OpenNode(const char* name) {
-    XIXMLElement* current = Current();
-    XCXMLKey key = KeyOf(name);
-    mCurrent = current->AddElement(key);
+    XCXMLElement* current = Current();
+    mCurrent = current->AppendElement(KeyOf(name, LengthOf(name)));
     return mCurrent;
 }
 
 void CXMLTreeReader::Attribute(const char* name, const char* value) {
-    XIXMLElement* current = Current();
-    XCXMLKey key = KeyOf(name);
-    current->AddAttribute(key, value);
+    XCXMLElement* current = Current();
+    XCXMLKey key = KeyOf(name, LengthOf(name));
+    current->AppendAttribute(key, value, LengthOf(value));
 }
 
 void CXMLTreeReader::Data(const char* text) {
-    Current()->AddData(text);
+    Current()->AppendData(text, LengthOf(text));
 }
 
 void CXMLTreeReader::CData(XIXMLReadStream* section) {
@@ -110,9 +105,21 @@ void CXMLTreeReader::CData(XIXMLReadStream* section) {
 }
 
 void CXMLTreeReader::CloseNode(const void* token) {
-    XIXMLElement* current = Current();
+    XCXMLElement* current = Current();
     if (token != current) KvThrow::SignalFalse(nullptr);
-    mCurrent = current->AsNode()->GetParent();
+    // The parent is the element this one was made in, unless a CDATA reader
+    // moved it: elements of another kind are not filled by this reader.
+    XIXMLElement* parent = current->XCXMLNode::GetParent();
+    if (parent == nullptr) {
+        mCurrent = nullptr;
+        return;
+    }
+    const std::type_info& type = typeid(*parent);
+    if (&type == &typeid(XCXMLElement) || &type == &typeid(XCXMLRoot)) {
+        mCurrent = static_cast<XCXMLElement*>(parent);
+    } else {
+        mCurrent = dynamic_cast<XCXMLElement*>(parent);
+    }
 }
 
 }  // namespace KorvelXML

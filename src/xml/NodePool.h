@@ -29,6 +29,11 @@ public:
     void Release() {
         if (--mReferences == 0) delete this;
     }
+    // Drops `count` references at once (see NodeMemory::Discard).
+    void ReleaseMany(long count) {
+        mReferences -= count;
+        if (mReferences == 0) delete this;
+    }
 
     // A block of `size` bytes aligned for any node; raises a null-pointer
     // failure when memory runs out.
@@ -136,6 +141,18 @@ inline void Free(void* object) {
     } else {
         ::operator delete(header);
     }
+}
+
+// As Free, for a node whose whole document goes: a block of `dying` is
+// neither recycled nor released here; it is counted in `*released`, which
+// the caller releases in one step.
+inline void Discard(void* object, NodePool* dying, long* released) {
+    auto* header = reinterpret_cast<Header*>(static_cast<char*>(object) - sizeof(Header));
+    if (dying != nullptr && header->pool == dying) {
+        ++*released;
+        return;
+    }
+    Free(object);
 }
 
 }  // namespace NodeMemory

@@ -20,21 +20,22 @@ XCXMLElement::~XCXMLElement() {
     DestroyContent();
 }
 
-void XCXMLElement::DestroyContent() {
-    // Nodes of our own kinds are destroyed without a virtual call (a type
-    // test, then a direct destructor call); others through Destroy, whose
-    // failures are reported. Each node is unlinked before it goes, so its
-    // destructor does not search the lists. The type test compares the
-    // addresses of the type records, exact within this library; a node it
-    // misses takes the general way.
+void XCXMLElement::DestroyContent(NodePool* dying, long* released) {
+    // Nodes of our own kinds are discarded without a virtual call (a type
+    // test, then the part of their destructors that frees something); others
+    // through Destroy, whose failures are reported. Each node is unlinked
+    // before it goes, so its destructor does not search the lists. The type
+    // test compares the addresses of the type records, exact within this
+    // library; a node it misses takes the general way.
+    long count = 0;
+    if (released == nullptr) released = &count;
     XIXMLAttribute* attribute = mFirstAttribute;
     mFirstAttribute = mLastAttribute = nullptr;
     while (attribute != nullptr) {
         if (&typeid(*attribute) == &typeid(XCXMLAttribute)) {
             auto* own = static_cast<XCXMLAttribute*>(attribute);
             attribute = own->GetNext();
-            own->Detach();
-            delete own;
+            own->Discard(dying, released);
             continue;
         }
         XIXMLAttribute* next = attribute->GetNext();
@@ -55,16 +56,15 @@ void XCXMLElement::DestroyContent() {
         if (&type == &typeid(XCXMLElement)) {
             auto* element = static_cast<XCXMLElement*>(node);
             node = element->GetNext();
-            element->SetParent(nullptr);
-            element->XCXMLElement::~XCXMLElement();
-            XCXMLNode::operator delete(element);
+            element->DestroyContent(dying, released);
+            element->EndGuard();
+            NodeMemory::Discard(element, dying, released);
             continue;
         }
         if (&type == &typeid(XCXMLData)) {
             auto* data = static_cast<XCXMLData*>(node);
             node = data->GetNext();
-            data->SetParent(nullptr);
-            delete data;
+            data->Discard(dying, released);
             continue;
         }
         XIXMLNode* next = node->GetNext();
@@ -114,7 +114,7 @@ void XCXMLElement::AppendFresh(XCXMLNode* node) {
         mFirstNode = node;
     }
     mLastNode = node;
-    node->SetParent(this);
+    node->XCXMLNode::SetParent(this);
 }
 
 void XCXMLElement::AddNode(XIXMLNode* node) {
@@ -195,6 +195,16 @@ XIXMLAttribute* XCXMLElement::AddAttribute(const XCXMLKey& name, const char* val
     return attribute;
 }
 
+void XCXMLElement::AppendAttribute(const XCXMLKey& name, const char* value, size_t length) {
+    XCXMLAttribute* attribute = XCXMLAttribute::Create(Pool(), this, name, value, length);
+    if (mLastAttribute != nullptr) {
+        mLastAttribute->SetNext(attribute);
+    } else {
+        mFirstAttribute = attribute;
+    }
+    mLastAttribute = attribute;
+}
+
 void XCXMLElement::RemoveAttribute(XIXMLAttribute* attribute) {
     if (attribute == nullptr) KvThrow::SignalNULL(nullptr);
     XIXMLAttribute* previous = nullptr;
@@ -251,7 +261,17 @@ XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
     return Attach(this, data);
 }
 
+void XCXMLElement::AppendData(const char* text, size_t length) {
+    if (mFirstNode != nullptr && GetData() != nullptr)
+        KvThrow::Signal("Only one data node for an element");
+    AppendFresh(XCXMLData::Create(Pool(), text, length));
+}
+
 XIXMLElement* XCXMLElement::AddElement(const XCXMLKey& name) {
+    return AppendElement(name);
+}
+
+XCXMLElement* XCXMLElement::AppendElement(const XCXMLKey& name) {
     XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
     // A fresh element cannot be an ancestor: append directly.
     AppendFresh(element);
@@ -406,9 +426,12 @@ XCXMLRoot::XCXMLRoot() {
 }
 
 XCXMLRoot::~XCXMLRoot() {
-    // Children go first; the pool then lives on while nodes taken out of
-    // the document still use it.
-    DestroyContent();
+    // Children go first, the blocks of this document's pool released in one
+    // step; the pool then lives on while nodes taken out of the document
+    // still use it.
+    long released = 0;
+    DestroyContent(Pool(), &released);
+    Pool()->ReleaseMany(released);
     Pool()->Release();
 }
 

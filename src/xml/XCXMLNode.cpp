@@ -2,6 +2,7 @@
 // document types, character data, and attributes.
 #include "xml/XCXMLNode.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -182,13 +183,19 @@ namespace {
 
 // A node block (NodeMemory) holding an object of `size` bytes followed by a
 // copy of `text`; `*copy` receives the address of the copy.
-void* BlockWithText(NodePool* pool, size_t size, const char* text, char** copy) {
-    if (text == nullptr) KvThrow::SignalNULL(nullptr);
-    const size_t length = strlen(text);
+// `length` is the length of `text`.
+void* BlockWithText(NodePool* pool, size_t size, const char* text, size_t length, char** copy) {
+    if (length > SIZE_MAX - size - 1) NodeMemory::RefuseSize();
     void* block = NodeMemory::Allocate(size + length + 1, pool);
     *copy = static_cast<char*>(block) + size;
-    memcpy(*copy, text, length + 1);
+    memcpy(*copy, text, length);
+    (*copy)[length] = '\0';
     return block;
+}
+
+size_t CheckedLength(const char* text) {
+    if (text == nullptr) KvThrow::SignalNULL(nullptr);
+    return strlen(text);
 }
 
 // Replaces a string that may live inside its owner's block. The new one goes
@@ -203,8 +210,13 @@ void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
 }  // namespace
 
 XCXMLData* XCXMLData::Create(NodePool* pool, const char* text) {
+    return Create(pool, text, CheckedLength(text));
+}
+
+XCXMLData* XCXMLData::Create(NodePool* pool, const char* text, size_t length) {
+    if (text == nullptr) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(pool, sizeof(XCXMLData), text, &copy);
+    void* block = BlockWithText(pool, sizeof(XCXMLData), text, length, &copy);
     XCXMLData* data = ::new (block) XCXMLData(copy, InlineText{});
     data->SetPool(pool);
     return data;
@@ -219,6 +231,13 @@ XCXMLData::XCXMLData(IXMLCData* provider) : mProvider(provider) {
 XCXMLData::~XCXMLData() {
     if (mTextOnHeap) free(mText);
     if (mProvider != nullptr) DestroyProvider(mProvider);
+}
+
+void XCXMLData::Discard(NodePool* dying, long* released) {
+    if (mTextOnHeap) free(mText);
+    if (mProvider != nullptr) DestroyProvider(mProvider);
+    EndGuard();
+    NodeMemory::Discard(this, dying, released);
 }
 
 const char* XCXMLData::GetData() const {
@@ -294,8 +313,14 @@ void XCXMLData::Copy(XIXMLElement* target) const {
 XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                        const char* value) {
     if (name.IsNull()) KvThrow::SignalNULL(nullptr);
+    return Create(pool, element, name, value, CheckedLength(value));
+}
+
+XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
+                                       const char* value, size_t length) {
+    if (name.IsNull() || value == nullptr) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, &copy);
+    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, length, &copy);
     XCXMLAttribute* attribute = ::new (block) XCXMLAttribute(element, name, copy, InlineText{});
     return attribute;
 }
@@ -316,6 +341,12 @@ XCXMLAttribute::~XCXMLAttribute() {
         }
     }
     if (mValueOnHeap) free(mValue);
+}
+
+void XCXMLAttribute::Discard(NodePool* dying, long* released) {
+    if (mValueOnHeap) free(mValue);
+    mGuard.Korvel::XCMine::~XCMine();
+    NodeMemory::Discard(this, dying, released);
 }
 
 void XCXMLAttribute::Destroy() {

@@ -25,6 +25,10 @@ public:
     // Unlinks the node from its parent; failures are reported, never raised.
     ~XCXMLNode() override;
 
+    // Ends the node's guard (as its destructor does) when the node is
+    // discarded without its destructor.
+    void EndGuard() { mGuard.Korvel::XCMine::~XCMine(); }
+
     // Nodes come from their document's pool, or from the heap without one.
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
     static void* operator new(size_t size, NodePool* pool) {
@@ -95,10 +99,20 @@ public:
 
     using XCXMLNode::Destroy;
 
+    // The factories as the tree reader uses them: without virtual calls, and
+    // with the lengths of the strings it already knows (`length` bytes, a NUL
+    // after them). Same checks and results as AddElement, AddData and
+    // AddAttribute.
+    XCXMLElement* AppendElement(const XCXMLKey& name);
+    void AppendData(const char* text, size_t length);
+    void AppendAttribute(const XCXMLKey& name, const char* value, size_t length);
+
 protected:
     // For the root, whose name is set once its table exists.
     XCXMLElement() = default;
-    void DestroyContent();
+    // Destroys all attributes, then all children. Blocks of `dying` (the pool
+    // of a document destroyed whole, or null) go as NodeMemory::Discard says.
+    void DestroyContent(NodePool* dying = nullptr, long* released = nullptr);
     void WriteAttributes(XCXMLWriter* writer, int depth) const;
     XIXMLData* AttachData(XIXMLNode* data);
     // Appends a node just made by a factory of this element.
@@ -193,6 +207,8 @@ public:
     // One allocation from `pool` (or the heap) for the node and its text; a
     // null text raises.
     static XCXMLData* Create(NodePool* pool, const char* text);
+    // As Create, for a text of `length` bytes followed by a NUL.
+    static XCXMLData* Create(NodePool* pool, const char* text, size_t length);
 
     explicit XCXMLData(const char* text);
     // Takes ownership of the provider; a null provider raises.
@@ -208,6 +224,9 @@ public:
     void WriteTo(XCXMLWriter* writer, int depth) const override;
     void Copy(XIXMLElement* target) const override;
     IXMLCData* GetProvider() const { return mProvider; }
+    // Its parent's destruction without a virtual call or unlinking: what the
+    // destructor frees, then the block (NodeMemory::Discard).
+    void Discard(NodePool* dying, long* released);
 
 private:
     struct InlineText {};
@@ -225,6 +244,9 @@ public:
     // value; a null value raises.
     static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                   const char* value);
+    // As Create, for a value of `length` bytes followed by a NUL.
+    static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
+                                  const char* value, size_t length);
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
     static void operator delete(void* block) { NodeMemory::Free(block); }
 
@@ -249,6 +271,8 @@ public:
 
     // Called by the element when it unlinks the attribute.
     void Detach() { mElement = nullptr; }
+    // As XCXMLData::Discard.
+    void Discard(NodePool* dying, long* released);
 
 private:
     struct InlineText {};

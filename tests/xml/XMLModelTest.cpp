@@ -489,6 +489,36 @@ TEST(XMLModel, NodesMovedOrCopiedOutOfADocumentOutliveIt) {
     EXPECT_EQ(WriteTree(target), "<top>\n\t<copied k=\"v\"><![CDATA[P]]></copied>\n</top>\n");
 }
 
+// A document destroyed whole lets go of what its nodes hold: nodes moved in
+// from another document go back to that document's pool (which keeps
+// serving it), and values and texts changed after parsing leave with them.
+TEST(XMLModel, DestroyingADocumentReleasesNodesMovedIntoIt) {
+    auto source = std::make_unique<XCXMLTree>();
+    XIXMLElement* r = AddElement(*source, source->GetRoot(), "r");
+    {
+        XCXMLTree target;
+        XIXMLElement* top = AddElement(target, target.GetRoot(), "top");
+        for (int i = 0; i < 3; ++i) {
+            XIXMLElement* moved = AddElement(*source, r, "moved");
+            moved->AddAttribute(source->GetKey("id"), "1")->SetValue("changed value");
+            moved->AddData("text")->SetData("changed text");
+            AddElement(*source, moved, "inner")->AddComment("note");
+            r->RemoveNode(moved->AsNode());
+            top->AddNode(moved->AsNode());
+        }
+        XIXMLElement* own = AddElement(target, top, "own");
+        own->AddAttribute(target.GetKey("k"), "v")->SetValue("w");
+        own->AddData("d")->SetData("e");
+        EXPECT_EQ(top->NbElements(), 4u);
+    }
+    // The source's pool took its blocks back and serves the source on.
+    for (int i = 0; i < 3; ++i)
+        AddElement(*source, r, "again")->AddData("fresh");
+    EXPECT_EQ(WriteTree(*source),
+              "<r>\n\t<again>fresh</again>\n\t<again>fresh</again>\n\t<again>fresh</again>\n"
+              "</r>\n");
+}
+
 // A copy made into another document is its own: destroying the source, and
 // then the nodes of the copy one by one, leaves the target whole.
 TEST(XMLModel, CopiedDocumentOutlivesItsSource) {
