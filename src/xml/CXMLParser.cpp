@@ -263,6 +263,38 @@ void CXMLCDataStream::FinishReading() {
 
 // --------------------------------------------------------------- CXMLParser
 
+// Lends one or two runs of the reader's block to a callback: the byte after
+// each run is replaced by a NUL until the lender goes, also when the callback
+// raises, and the parser's record of the runs (for LengthOf) goes with it.
+class CXMLParser::Lend {
+public:
+    explicit Lend(CXMLParser* parser) : mParser(parser) {}
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+    // Returns the NUL-terminated run.
+    const char* Add(char* text, int length) {
+        mEnds[mCount] = text + length;
+        mSaved[mCount] = text[length];
+        text[length] = '\0';
+        mParser->mLent[mCount] = {text, static_cast<size_t>(length)};
+        ++mCount;
+        return text;
+    }
+    ~Lend() {
+        while (mCount > 0) {
+            --mCount;
+            *mEnds[mCount] = mSaved[mCount];
+            mParser->mLent[mCount] = LentString();
+        }
+    }
+
+private:
+    CXMLParser* mParser;
+    char* mEnds[2] = {};
+    char mSaved[2] = {};
+    int mCount = 0;
+};
+
 void CXMLParser::Comment(const char*) {}
 
 bool CXMLParser::ProcessingInstruction(const char*, const char*) {
@@ -523,8 +555,25 @@ void CXMLParser::ReadCData() {
 void CXMLParser::ReadNode() {
     if (mDepth >= kMaxDepth) KvThrow::Signal(kTooDeep);
     ++mDepth;
-    ReadToken();
-    const void* token = OpenNode(mToken.Data());
+    const void* token;
+    int available = 0;
+    char* start = nullptr;
+    int length = 0;
+    if (!mFast && IsNameChar(mChar) && mReader->Current() == mChar) {
+        start = mReader->Remaining(&available) - 1;
+        length = NameLength(start, available + 1);
+    }
+    if (length > 0 && length <= available) {
+        // A name lying whole in the block, ended there, is lent to OpenNode;
+        // the reader is left as ReadToken leaves it.
+        mReader->Skip(length - 1);
+        Next();
+        Lend lend(this);
+        token = OpenNode(lend.Add(start, length));
+    } else {
+        ReadToken();
+        token = OpenNode(mToken.Data());
+    }
     if (mFast && token == nullptr) {
         FastReadNode();
         --mDepth;
@@ -609,31 +658,44 @@ bool CXMLParser::ReadAttributeInBlock(bool report) {
     // be the block's last delivered byte.
     if (mChar < 0 || mReader->Current() != mChar) return false;
     int available;
-    const char* start = mReader->Remaining(&available) - 1;
+    char* start = mReader->Remaining(&available) - 1;
     const int size = available + 1;
     int i = NameLength(start, size);
     const int nameLength = i;
     if (nameLength == 0 || i + 1 >= size || start[i] != '=') return false;
     const char quote = start[++i];
     if (quote != '"' && quote != '\'') return false;
-    ++i;
-    mText.Clear();
+    const int valueStart = ++i;
+    // A value without references is lent from the block; one with them is
+    // built in the text buffer.
+    bool lent = true;
     for (;;) {
         const int length = RunLength(start + i, size - i, quote, '&');
-        mText.Append(start + i, length);
+        if (!lent) mText.Append(start + i, length);
         i += length;
         if (i >= size) return false;
         if (start[i] == quote) break;
+        if (lent) {
+            mText.Clear();
+            mText.Append(start + valueStart, i - valueStart);
+            lent = false;
+        }
         const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
         if (used == 0) return false;
         i += 1 + used;
     }
-    mToken.Clear();
-    mToken.Append(start, nameLength);
     // The state the general way reports in: the closing quote current.
     mReader->Skip(i);
     mChar = static_cast<unsigned char>(quote);
-    if (report) Attribute(mToken.Terminate(), mText.Terminate());
+    if (report) {
+        Lend lend(this);
+        const char* name = lend.Add(start, nameLength);
+        if (lent) {
+            Attribute(name, lend.Add(start + valueStart, i - valueStart));
+        } else {
+            Attribute(name, mText.Terminate());
+        }
+    }
     Next();
     SkipWhite();
     return true;
@@ -668,16 +730,22 @@ void CXMLParser::ReadAttribute(bool report) {
 bool CXMLParser::ReadDataInBlock() {
     if (mChar < 0 || mReader->Current() != mChar) return false;
     int available;
-    const char* start = mReader->Remaining(&available) - 1;
+    char* start = mReader->Remaining(&available) - 1;
     const int size = available + 1;
-    mText.Clear();
+    // A run without references is lent from the block, as attribute values.
+    bool lent = true;
     int i = 0;
     for (;;) {
         const int length = RunLength(start + i, size - i, '<', '&');
-        mText.Append(start + i, length);
+        if (!lent) mText.Append(start + i, length);
         i += length;
         if (i >= size) return false;
         if (start[i] == '<') break;
+        if (lent) {
+            mText.Clear();
+            mText.Append(start, i);
+            lent = false;
+        }
         const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
         if (used == 0) return false;
         i += 1 + used;
@@ -685,7 +753,12 @@ bool CXMLParser::ReadDataInBlock() {
     // The state the general way reports in: the '<' current.
     mReader->Skip(i);
     mChar = '<';
-    Data(mText.Terminate());
+    if (lent) {
+        Lend lend(this);
+        Data(lend.Add(start, i));
+    } else {
+        Data(mText.Terminate());
+    }
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
         *count = mCount - mPosition;
         return mBlock + mPosition;
     }
+    char* Remaining(int* count) {
+        *count = mCount - mPosition;
+        return mBlock + mPosition;
+    }
     // Marks `count` bytes of Remaining() as delivered.
     void Skip(int count) { mPosition += count; }
 
@@ -127,6 +131,8 @@ protected:
     // the parser's own buffers, measured for any other string.
     size_t LengthOf(const char* text) const {
         if (text == nullptr) return 0;
+        if (text == mLent[0].text) return mLent[0].length;
+        if (text == mLent[1].text) return mLent[1].length;
         if (text == mToken.Data()) return static_cast<size_t>(mToken.Length());
         if (text == mText.Data()) return static_cast<size_t>(mText.Length());
         return strlen(text);
@@ -167,6 +173,15 @@ private:
     int TakeEntityInBlock(const char* run, int available);
     void ReadEntity();
     void FastReadNode();
+
+    // Strings handed to a callback straight from the reader's block, each
+    // ended by a NUL written over the byte after it for the time of the call.
+    struct LentString {
+        const char* text = nullptr;
+        size_t length = 0;
+    };
+    class Lend;
+    LentString mLent[2];
 
     TBuffer<char> mToken;
     TBuffer<char> mText;

@@ -10,6 +10,19 @@ namespace KorvelXML {
 
 using Korvel::KvThrow;
 
+namespace {
+
+// Whether the first `length` bytes of `a` and `b` agree; names are short, so
+// a loop beats a call to memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 CXMLTreeReader::CXMLTreeReader(IXMLCDataReader* cdataReader) : mCDataReader(cdataReader) {}
 
 CXMLTreeReader::~CXMLTreeReader() {
@@ -48,9 +61,9 @@ XCXMLKey CXMLTreeReader::KeyOf(const char* name, size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     CachedName* slot = mNameCache[(bytes[0] * 7u + bytes[1]) % kNameSlots];
     // A cached key holds `length` bytes and a NUL: the compare stays in it.
-    if (slot[0].length == length && memcmp(slot[0].key.c_str(), name, length) == 0)
+    if (slot[0].length == length && SameBytes(slot[0].key.c_str(), name, length))
         return slot[0].key;
-    if (slot[1].length == length && memcmp(slot[1].key.c_str(), name, length) == 0) {
+    if (slot[1].length == length && SameBytes(slot[1].key.c_str(), name, length)) {
         const CachedName hit = slot[1];
         slot[1] = slot[0];
         slot[0] = hit;
