@@ -171,18 +171,12 @@ inline int WhiteLength(const char* run, int available) {
 #endif
 }
 
-// Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
-void AppendUTF8(TBuffer<char>* out, uint32_t value) {
-    if (value == 0) return;
+// Appends `value` of 0x800 and above in the 3- to 6-byte UTF-8 form.
+void AppendLongUTF8(TBuffer<char>* out, uint32_t value) {
     if (value > 0x7FFFFFFFu) KvThrow::Signal("Unicode value too big");
     char bytes[6];
     int count;
-    if (value < 0x80) {
-        out->Add(static_cast<char>(value));
-        return;
-    } else if (value < 0x800) {
-        count = 2;
-    } else if (value < 0x10000) {
+    if (value < 0x10000) {
         count = 3;
     } else if (value < 0x200000) {
         count = 4;
@@ -198,6 +192,18 @@ void AppendUTF8(TBuffer<char>* out, uint32_t value) {
     }
     bytes[0] = static_cast<char>(kLead[count] | value);
     out->Append(bytes, count);
+}
+
+// Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
+inline void AppendUTF8(TBuffer<char>* out, uint32_t value) {
+    if (value < 0x80) {
+        if (value != 0) out->Add(static_cast<char>(value));
+    } else if (value < 0x800) {
+        out->Add(static_cast<char>(0xC0 | (value >> 6)));
+        out->Add(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        AppendLongUTF8(out, value);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "xml/CXMLTreeReader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -12,13 +13,32 @@ using Korvel::KvThrow;
 
 namespace {
 
-// Whether the first `length` bytes of `a` and `b` agree; names are short, so
-// a loop beats a call to memcmp.
+template <class Word>
+inline Word Load(const char* bytes) {
+    Word word;
+    memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether the first `length` bytes of `a` and `b` agree, compared a word at a
+// time (the last word overlapping the one before): names are short, and a
+// call to memcmp would cost more than the compare.
 inline bool SameBytes(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i]) return false;
+    if (length >= 8) {
+        for (size_t i = 0; i + 8 < length; i += 8) {
+            if (Load<uint64_t>(a + i) != Load<uint64_t>(b + i)) return false;
+        }
+        return Load<uint64_t>(a + length - 8) == Load<uint64_t>(b + length - 8);
     }
-    return true;
+    if (length >= 4) {
+        return Load<uint32_t>(a) == Load<uint32_t>(b) &&
+               Load<uint32_t>(a + length - 4) == Load<uint32_t>(b + length - 4);
+    }
+    if (length >= 2) {
+        return Load<uint16_t>(a) == Load<uint16_t>(b) &&
+               Load<uint16_t>(a + length - 2) == Load<uint16_t>(b + length - 2);
+    }
+    return length == 0 || a[0] == b[0];
 }
 
 }  // namespace

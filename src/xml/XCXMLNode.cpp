@@ -183,12 +183,38 @@ namespace {
 
 // A node block (NodeMemory) holding an object of `size` bytes followed by a
 // copy of `text`; `*copy` receives the address of the copy.
+template <class Word>
+inline void CopyWord(char* to, const char* from) {
+    Word word;
+    memcpy(&word, from, sizeof word);
+    memcpy(to, &word, sizeof word);
+}
+
+// memcpy, with the short copies most values and texts need done in place
+// with two words (overlapping when the length is not a word's).
+inline void CopyBytes(char* to, const char* from, size_t length) {
+    if (length > 16) {
+        memcpy(to, from, length);
+    } else if (length >= 8) {
+        CopyWord<uint64_t>(to, from);
+        CopyWord<uint64_t>(to + length - 8, from + length - 8);
+    } else if (length >= 4) {
+        CopyWord<uint32_t>(to, from);
+        CopyWord<uint32_t>(to + length - 4, from + length - 4);
+    } else if (length >= 2) {
+        CopyWord<uint16_t>(to, from);
+        CopyWord<uint16_t>(to + length - 2, from + length - 2);
+    } else if (length == 1) {
+        to[0] = from[0];
+    }
+}
+
 // `length` is the length of `text`.
 void* BlockWithText(NodePool* pool, size_t size, const char* text, size_t length, char** copy) {
     if (length > SIZE_MAX - size - 1) NodeMemory::RefuseSize();
     void* block = NodeMemory::Allocate(size + length + 1, pool);
     *copy = static_cast<char*>(block) + size;
-    memcpy(*copy, text, length);
+    CopyBytes(*copy, text, length);
     (*copy)[length] = '\0';
     return block;
 }
@@ -231,13 +257,6 @@ XCXMLData::XCXMLData(IXMLCData* provider) : mProvider(provider) {
 XCXMLData::~XCXMLData() {
     if (mTextOnHeap) free(mText);
     if (mProvider != nullptr) DestroyProvider(mProvider);
-}
-
-void XCXMLData::Discard(NodePool* dying, long* released) {
-    if (mTextOnHeap) free(mText);
-    if (mProvider != nullptr) DestroyProvider(mProvider);
-    EndGuard();
-    NodeMemory::Discard(this, dying, released);
 }
 
 const char* XCXMLData::GetData() const {
@@ -341,12 +360,6 @@ XCXMLAttribute::~XCXMLAttribute() {
         }
     }
     if (mValueOnHeap) free(mValue);
-}
-
-void XCXMLAttribute::Discard(NodePool* dying, long* released) {
-    if (mValueOnHeap) free(mValue);
-    mGuard.Korvel::XCMine::~XCMine();
-    NodeMemory::Discard(this, dying, released);
 }
 
 void XCXMLAttribute::Destroy() {

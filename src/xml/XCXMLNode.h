@@ -6,6 +6,8 @@
 // document and every node taken out of it are destroyed. Not thread-safe.
 #pragma once
 
+#include <cstdlib>
+
 #include "foundation/XCMine.h"
 #include "xml/NodePool.h"
 #include "xml/XCXMLKey.h"
@@ -226,7 +228,12 @@ public:
     IXMLCData* GetProvider() const { return mProvider; }
     // Its parent's destruction without a virtual call or unlinking: what the
     // destructor frees, then the block (NodeMemory::Discard).
-    void Discard(NodePool* dying, long* released);
+    void Discard(NodePool* dying, long* released) {
+        if (mTextOnHeap) free(mText);
+        if (mProvider != nullptr) DestroyProvider(mProvider);
+        EndGuard();
+        NodeMemory::Discard(this, dying, released);
+    }
 
 private:
     struct InlineText {};
@@ -272,7 +279,11 @@ public:
     // Called by the element when it unlinks the attribute.
     void Detach() { mElement = nullptr; }
     // As XCXMLData::Discard.
-    void Discard(NodePool* dying, long* released);
+    void Discard(NodePool* dying, long* released) {
+        if (mValueOnHeap) free(mValue);
+        mGuard.Korvel::XCMine::~XCMine();
+        NodeMemory::Discard(this, dying, released);
+    }
 
 private:
     struct InlineText {};
