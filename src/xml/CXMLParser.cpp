@@ -396,10 +396,17 @@ void CXMLParser::TakeRun(int stop1, int stop2) {
 
 void CXMLParser::SkipWhiteRun() {
     while (IsWhite(mChar)) {
-        // Indentation runs are taken straight from the reader's block.
+        // Indentation runs are taken straight from the reader's block, with
+        // the byte after them when it lies there too.
         int available;
         const char* run = mReader->Remaining(&available);
-        mReader->Skip(WhiteLength(run, available));
+        const int length = WhiteLength(run, available);
+        if (length < available) {
+            mReader->Skip(length + 1);
+            mChar = static_cast<unsigned char>(run[length]);
+            return;
+        }
+        mReader->Skip(length);
         Next();
     }
 }

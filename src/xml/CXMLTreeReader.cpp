@@ -143,8 +143,9 @@ void CXMLTreeReader::CloseNode(const void* token) {
     // The parent is the element this one was made in, unless a CDATA reader
     // moved it: elements of another kind are not filled by this reader.
     XIXMLElement* parent = current->XCXMLNode::GetParent();
-    if (parent == nullptr) {
-        mCurrent = nullptr;
+    if (mCDataReader == nullptr || parent == nullptr) {
+        // Nothing but this reader touched the tree during the parse.
+        mCurrent = static_cast<XCXMLElement*>(parent);
         return;
     }
     const std::type_info& type = typeid(*parent);

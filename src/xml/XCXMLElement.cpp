@@ -11,11 +11,6 @@ namespace KorvelXML {
 
 using Korvel::KvThrow;
 
-XCXMLElement::XCXMLElement(const XCXMLKey& name, NodePool* pool) : mName(name) {
-    if (name.IsNull()) KvThrow::SignalNULL(nullptr);
-    SetPool(pool);
-}
-
 XCXMLElement::~XCXMLElement() {
     DestroyContent();
 }
@@ -107,16 +102,6 @@ Node* Attach(XIXMLElement* element, Node* node) {
 
 }  // namespace
 
-void XCXMLElement::AppendFresh(XCXMLNode* node) {
-    if (mLastNode != nullptr) {
-        mLastNode->SetNext(node);
-    } else {
-        mFirstNode = node;
-    }
-    mLastNode = node;
-    node->XCXMLNode::SetParent(this);
-}
-
 void XCXMLElement::AddNode(XIXMLNode* node) {
     if (node == nullptr) KvThrow::SignalNULL(nullptr);
     if (node->GetParent() != nullptr || node->GetNext() != nullptr) KvThrow::SignalFalse(nullptr);
@@ -195,16 +180,6 @@ XIXMLAttribute* XCXMLElement::AddAttribute(const XCXMLKey& name, const char* val
     return attribute;
 }
 
-void XCXMLElement::AppendAttribute(const XCXMLKey& name, const char* value, size_t length) {
-    XCXMLAttribute* attribute = XCXMLAttribute::Create(Pool(), this, name, value, length);
-    if (mLastAttribute != nullptr) {
-        mLastAttribute->SetNext(attribute);
-    } else {
-        mFirstAttribute = attribute;
-    }
-    mLastAttribute = attribute;
-}
-
 void XCXMLElement::RemoveAttribute(XIXMLAttribute* attribute) {
     if (attribute == nullptr) KvThrow::SignalNULL(nullptr);
     XIXMLAttribute* previous = nullptr;
@@ -261,21 +236,8 @@ XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
     return Attach(this, data);
 }
 
-void XCXMLElement::AppendData(const char* text, size_t length) {
-    if (mFirstNode != nullptr && GetData() != nullptr)
-        KvThrow::Signal("Only one data node for an element");
-    AppendFresh(XCXMLData::Create(Pool(), text, length));
-}
-
 XIXMLElement* XCXMLElement::AddElement(const XCXMLKey& name) {
     return AppendElement(name);
-}
-
-XCXMLElement* XCXMLElement::AppendElement(const XCXMLKey& name) {
-    XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
-    // A fresh element cannot be an ancestor: append directly.
-    AppendFresh(element);
-    return element;
 }
 
 void XCXMLElement::SetName(const XCXMLKey& name) {

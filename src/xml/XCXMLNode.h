@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "foundation/KvThrow.h"
 #include "foundation/XCMine.h"
 #include "xml/NodePool.h"
 #include "xml/XCXMLKey.h"
@@ -298,5 +299,45 @@ private:
     bool mValueOnHeap = true;
     Korvel::XCMine mGuard;
 };
+
+// ------------------------------------------- inline parts of XCXMLElement
+
+inline XCXMLElement::XCXMLElement(const XCXMLKey& name, NodePool* pool) : mName(name) {
+    if (name.IsNull()) Korvel::KvThrow::SignalNULL(nullptr);
+    SetPool(pool);
+}
+
+inline void XCXMLElement::AppendFresh(XCXMLNode* node) {
+    if (mLastNode != nullptr) {
+        mLastNode->SetNext(node);
+    } else {
+        mFirstNode = node;
+    }
+    mLastNode = node;
+    node->XCXMLNode::SetParent(this);
+}
+
+inline XCXMLElement* XCXMLElement::AppendElement(const XCXMLKey& name) {
+    XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
+    // A fresh element cannot be an ancestor: append directly.
+    AppendFresh(element);
+    return element;
+}
+
+inline void XCXMLElement::AppendData(const char* text, size_t length) {
+    if (mFirstNode != nullptr && GetData() != nullptr)
+        Korvel::KvThrow::Signal("Only one data node for an element");
+    AppendFresh(XCXMLData::Create(Pool(), text, length));
+}
+
+inline void XCXMLElement::AppendAttribute(const XCXMLKey& name, const char* value, size_t length) {
+    XCXMLAttribute* attribute = XCXMLAttribute::Create(Pool(), this, name, value, length);
+    if (mLastAttribute != nullptr) {
+        mLastAttribute->SetNext(attribute);
+    } else {
+        mFirstAttribute = attribute;
+    }
+    mLastAttribute = attribute;
+}
 
 }  // namespace KorvelXML
