@@ -325,6 +325,19 @@ TEST(XMLTreeReader, RefusesTwoTextRunsInOneElement) {
     EXPECT_EQ(TreeError("<a>x<![CDATA[y]]></a>"), "Only one data node for an element");
 }
 
+// Names, values and texts are handed to the callbacks from the parser's own
+// block; a callback that raises leaves the reader whole for the next
+// document, and strings with a NUL byte in them end at it.
+TEST(XMLTreeReader, ReadsOnAfterAFailureInACallback) {
+    CXMLTreeReader reader;
+    StringReadStream bad("<a k='v'>x<b/>y</a>");
+    EXPECT_EQ(ErrorOf([&] { (void)reader.ReadTree(&bad); }), "Only one data node for an element");
+    const std::string withNul("<r n='a\0b'><a\0b>t\0u</a\0b><a/></r>", 33);
+    StringReadStream next(withNul);
+    std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&next));
+    EXPECT_EQ(xmltest::WriteTree(*tree), "<r n=\"a\">\n\t<a>t</a>\n\t<a/>\n</r>\n");
+}
+
 TEST(XMLTreeReader, RefusesADocumentTypeInsideAnElement) {
     EXPECT_EQ(TreeError("<a><!DOCTYPE a SYSTEM 's'></a>"), "exception (assertion failed)");
 }
