@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "xml/CXMLTreeReader.h"
 #include "xml/XCXMLTree.h"
 
@@ -46,6 +48,21 @@ const std::string& Document() {
         return out;
     }();
     return text;
+}
+
+// Minor page faults of the process so far. Memory the allocator has handed
+// back to the system faults in again on the next document, so on a loaded
+// or virtualised machine the faults, not the parsing, can set the pace of a
+// benchmark; they are printed beside the rates.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void CountFaults(benchmark::State& state, long before) {
+    state.counters["faults/doc"] = benchmark::Counter(static_cast<double>(PageFaults() - before) /
+                                                      static_cast<double>(state.iterations()));
 }
 
 class MemoryReadStream : public XIXMLReadStream {
@@ -120,17 +137,20 @@ public:
 
 void BM_KorvelParseOnly(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         CountingParser parser;
         MemoryReadStream in(text);
         parser.Parse(&in);
         benchmark::DoNotOptimize(parser.count);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_ExpatParseOnly(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         long count = 0;
         XML_Parser parser = XML_ParserCreate(nullptr);
@@ -145,22 +165,26 @@ void BM_ExpatParseOnly(benchmark::State& state) {
         XML_ParserFree(parser);
         benchmark::DoNotOptimize(count);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Korvel(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         CXMLTreeReader reader;
         MemoryReadStream in(text);
         std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&in));
         benchmark::DoNotOptimize(tree.get());
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Expat(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         XCXMLTree tree;
         ExpatBuilder builder{&tree, tree.GetRoot(), {}};
@@ -175,17 +199,20 @@ void BM_Expat(benchmark::State& state) {
         XML_ParserFree(parser);
         benchmark::DoNotOptimize(&tree);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Pugixml(benchmark::State& state) {
     const std::string& text = Document();
+    const long faults = PageFaults();
     for (auto _ : state) {
         pugi::xml_document document;
         pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
         if (!result) throw std::runtime_error("pugixml failed");
         benchmark::DoNotOptimize(&document);
     }
+    CountFaults(state, faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -226,9 +253,13 @@ public:
             // With repetitions, the median is the figure kept.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             rates[run.run_name.function_name] = it->second.value;
+            auto faults = run.counters.find("faults/doc");
+            if (faults != run.counters.end())
+                faultsPerDocument[run.run_name.function_name] = faults->second.value;
         }
     }
     std::map<std::string, double> rates;
+    std::map<std::string, double> faultsPerDocument;
 };
 
 }  // namespace
@@ -260,7 +291,13 @@ int main(int argc, char** argv) {
     const double expatParse = rate("BM_ExpatParseOnly");
     std::printf("\ntree: KorvelXML %.1f MB/s, expat %.1f MB/s, pugixml %.1f MB/s\n", korvel, expat,
                 pugixml);
+    std::printf("tree page faults per document: KorvelXML %.0f, expat %.0f, pugixml %.0f\n",
+                reporter.faultsPerDocument["BM_Korvel"], reporter.faultsPerDocument["BM_Expat"],
+                reporter.faultsPerDocument["BM_Pugixml"]);
     std::printf("parsing alone: KorvelXML %.1f MB/s, expat %.1f MB/s\n", korvelParse, expatParse);
+    std::printf("parsing alone page faults per document: KorvelXML %.0f, expat %.0f\n",
+                reporter.faultsPerDocument["BM_KorvelParseOnly"],
+                reporter.faultsPerDocument["BM_ExpatParseOnly"]);
     ratio("tree: KorvelXML / expat", korvel, expat, 3.0);
     ratio("tree: KorvelXML / pugixml", korvel, pugixml, 0.5);
     ratio("parsing alone: KorvelXML / expat", korvelParse, expatParse, 3.0);

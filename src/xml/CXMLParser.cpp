@@ -33,6 +33,39 @@ const sEntity sEntitys[] = {
     {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
 };
 
+// Length of the predefined reference at `run` (its name and ';'), or 0;
+// `run` holds at least five bytes. The table sEntitys says the same.
+inline int PredefinedEntity(const char* run) {
+    switch (run[0]) {
+        case 'a':
+            if (run[1] == 'm' && run[2] == 'p' && run[3] == ';') return 4;
+            if (run[1] == 'p' && run[2] == 'o' && run[3] == 's' && run[4] == ';') return 5;
+            return 0;
+        case 'l':
+        case 'g':
+            return run[1] == 't' && run[2] == ';' ? 3 : 0;
+        case 'q':
+            return run[1] == 'u' && run[2] == 'o' && run[3] == 't' && run[4] == ';' ? 5 : 0;
+        default:
+            return 0;
+    }
+}
+
+// The character of a predefined reference, from its name's first byte and
+// the byte after it ("amp" and "apos" share the first).
+inline char PredefinedCharacter(char first, char second) {
+    switch (first) {
+        case 'a':
+            return second == 'm' ? '&' : '\'';
+        case 'l':
+            return '<';
+        case 'g':
+            return '>';
+        default:
+            return '"';
+    }
+}
+
 inline bool IsWhite(int c) {
     return c == 9 || c == 10 || c == 13 || c == 32;
 }
@@ -54,39 +87,96 @@ inline bool IsNameChar(int c) {
     return c >= 0 && kNames.name[c];
 }
 
-// Length of the longest prefix of `run` holding neither `stop1` nor `stop2`;
-// sixteen bytes at a time where the processor allows it.
+// Length of the name run at the start of `run`, from the reader's block as
+// for RunLength. Every byte that is not a name character is below 0x40, so
+// sixteen bytes at a time are searched for bytes below 0x40 and only those
+// are looked up in the table.
+inline int NameLength(const char* run, int available) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run);
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(0x3F);
+    for (int length = 0;; length += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        unsigned low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, limit), chunk)));
+        const int left = available - length;
+        if (left < 16) low |= 0xFFFFu << left;
+        for (; low != 0; low &= low - 1) {
+            const int at = length + __builtin_ctz(low);
+            if (at >= available) return available;
+            if (!kNames.name[bytes[at]]) return at;
+        }
+        if (left <= 16) return available;
+    }
+#else
+    int length = 0;
+    while (length < available && kNames.name[bytes[length]])
+        ++length;
+    return length;
+#endif
+}
+
+// Length of the longest prefix of `run` holding neither `stop1` nor `stop2`.
+// `run` comes from the reader's block: sixteen bytes may be loaded past its
+// `available` bytes (the block's padding), and the bits for them are dropped.
 inline int RunLength(const char* run, int available, int stop1, int stop2) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(stop1));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(stop2));
+    for (int length = 0;; length += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        unsigned found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb))));
+        const int left = available - length;
+        if (left <= 16) {
+            found &= (1u << left) - 1;
+            return found != 0 ? length + __builtin_ctz(found) : available;
+        }
+        if (found != 0) return length + __builtin_ctz(found);
+    }
+#else
     const char a = static_cast<char>(stop1);
     const char b = static_cast<char>(stop2);
     int length = 0;
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a);
-    const __m128i vb = _mm_set1_epi8(b);
-    for (; length + 16 <= available; length += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)));
-        if (found != 0) return length + __builtin_ctz(static_cast<unsigned>(found));
-    }
-#endif
     while (length < available && run[length] != a && run[length] != b)
         ++length;
     return length;
+#endif
 }
 
-// Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
-void AppendUTF8(TBuffer<char>* out, uint32_t value) {
-    if (value == 0) return;
+// Length of the whitespace run at the start of `run`, from the reader's
+// block as for RunLength.
+inline int WhiteLength(const char* run, int available) {
+#if defined(__SSE2__)
+    for (int length = 0;; length += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + length));
+        const __m128i white =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(white)) & 0xFFFFu;
+        const int left = available - length;
+        if (left <= 16) {
+            other |= 1u << left;
+            return length + __builtin_ctz(other);
+        }
+        if (other != 0) return length + __builtin_ctz(other);
+    }
+#else
+    int length = 0;
+    while (length < available && IsWhite(static_cast<unsigned char>(run[length])))
+        ++length;
+    return length;
+#endif
+}
+
+// Appends `value` of 0x800 and above in the 3- to 6-byte UTF-8 form.
+void AppendLongUTF8(TBuffer<char>* out, uint32_t value) {
     if (value > 0x7FFFFFFFu) KvThrow::Signal("Unicode value too big");
     char bytes[6];
     int count;
-    if (value < 0x80) {
-        out->Add(static_cast<char>(value));
-        return;
-    } else if (value < 0x800) {
-        count = 2;
-    } else if (value < 0x10000) {
+    if (value < 0x10000) {
         count = 3;
     } else if (value < 0x200000) {
         count = 4;
@@ -102,6 +192,18 @@ void AppendUTF8(TBuffer<char>* out, uint32_t value) {
     }
     bytes[0] = static_cast<char>(kLead[count] | value);
     out->Append(bytes, count);
+}
+
+// Appends `value` in the 1- to 6-byte UTF-8 form; 0 appends nothing.
+inline void AppendUTF8(TBuffer<char>* out, uint32_t value) {
+    if (value < 0x80) {
+        if (value != 0) out->Add(static_cast<char>(value));
+    } else if (value < 0x800) {
+        out->Add(static_cast<char>(0xC0 | (value >> 6)));
+        out->Add(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        AppendLongUTF8(out, value);
+    }
 }
 
 }  // namespace
@@ -166,6 +268,38 @@ void CXMLCDataStream::FinishReading() {
 }
 
 // --------------------------------------------------------------- CXMLParser
+
+// Lends one or two runs of the reader's block to a callback: the byte after
+// each run is replaced by a NUL until the lender goes, also when the callback
+// raises, and the parser's record of the runs (for LengthOf) goes with it.
+class CXMLParser::Lend {
+public:
+    explicit Lend(CXMLParser* parser) : mParser(parser) {}
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+    // Returns the NUL-terminated run.
+    const char* Add(char* text, int length) {
+        mEnds[mCount] = text + length;
+        mSaved[mCount] = text[length];
+        text[length] = '\0';
+        mParser->mLent[mCount] = {text, static_cast<size_t>(length)};
+        ++mCount;
+        return text;
+    }
+    ~Lend() {
+        while (mCount > 0) {
+            --mCount;
+            *mEnds[mCount] = mSaved[mCount];
+            mParser->mLent[mCount] = LentString();
+        }
+    }
+
+private:
+    CXMLParser* mParser;
+    char* mEnds[2] = {};
+    char mSaved[2] = {};
+    int mCount = 0;
+};
 
 void CXMLParser::Comment(const char*) {}
 
@@ -262,12 +396,16 @@ void CXMLParser::TakeRun(int stop1, int stop2) {
 
 void CXMLParser::SkipWhiteRun() {
     while (IsWhite(mChar)) {
-        // Indentation runs are taken straight from the reader's block.
+        // Indentation runs are taken straight from the reader's block, with
+        // the byte after them when it lies there too.
         int available;
         const char* run = mReader->Remaining(&available);
-        int length = 0;
-        while (length < available && IsWhite(static_cast<unsigned char>(run[length])))
-            ++length;
+        const int length = WhiteLength(run, available);
+        if (length < available) {
+            mReader->Skip(length + 1);
+            mChar = static_cast<unsigned char>(run[length]);
+            return;
+        }
         mReader->Skip(length);
         Next();
     }
@@ -278,18 +416,11 @@ void CXMLParser::ReadToken() {
     mToken.Clear();
     for (;;) {
         mToken.Add(static_cast<char>(mChar));
-        // Take the rest of the run straight from the reader's block, scanning
-        // and copying in one pass.
+        // Take the rest of the run straight from the reader's block.
         int available;
-        const unsigned char* run =
-            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
-        char* out = mToken.Reserve(available);
-        int length = 0;
-        while (length < available && kNames.name[run[length]]) {
-            out[length] = static_cast<char>(run[length]);
-            ++length;
-        }
-        mToken.Commit(length);
+        const char* run = mReader->Remaining(&available);
+        const int length = NameLength(run, available);
+        mToken.Append(run, length);
         mReader->Skip(length);
         Next();
         if (!IsNameChar(mChar)) break;
@@ -302,12 +433,8 @@ void CXMLParser::SkipToken() {
     if (!IsNameChar(mChar)) KvThrow::Signal(mChar < 0 ? kEndInName : "Must be a name here");
     for (;;) {
         int available;
-        const unsigned char* run =
-            reinterpret_cast<const unsigned char*>(mReader->Remaining(&available));
-        int length = 0;
-        while (length < available && kNames.name[run[length]])
-            ++length;
-        mReader->Skip(length);
+        const char* run = mReader->Remaining(&available);
+        mReader->Skip(NameLength(run, available));
         Next();
         if (!IsNameChar(mChar)) break;
     }
@@ -441,8 +568,25 @@ void CXMLParser::ReadCData() {
 void CXMLParser::ReadNode() {
     if (mDepth >= kMaxDepth) KvThrow::Signal(kTooDeep);
     ++mDepth;
-    ReadToken();
-    const void* token = OpenNode(mToken.Data());
+    const void* token;
+    int available = 0;
+    char* start = nullptr;
+    int length = 0;
+    if (!mFast && IsNameChar(mChar) && mReader->Current() == mChar) {
+        start = mReader->Remaining(&available) - 1;
+        length = NameLength(start, available + 1);
+    }
+    if (length > 0 && length <= available) {
+        // A name lying whole in the block, ended there, is lent to OpenNode;
+        // the reader is left as ReadToken leaves it.
+        mReader->Skip(length - 1);
+        Next();
+        Lend lend(this);
+        token = OpenNode(lend.Add(start, length));
+    } else {
+        ReadToken();
+        token = OpenNode(mToken.Data());
+    }
     if (mFast && token == nullptr) {
         FastReadNode();
         --mDepth;
@@ -477,7 +621,22 @@ void CXMLParser::ReadNode() {
         }
     }
     // End tag: its name is read but not compared with the start tag's, so
-    // it is not kept either.
+    // it is not kept either. The common "name>" lying whole in the block is
+    // passed over in one step, leaving the state the general way leaves.
+    {
+        int available;
+        const char* run = mReader->Remaining(&available);
+        const int length = NameLength(run, available);
+        if (length > 0 && length < available && run[length] == '>') {
+            mReader->Skip(length + 1);
+            mChar = '>';
+            CloseNode(token);
+            Next();
+            SkipWhite();
+            --mDepth;
+            return;
+        }
+    }
     Next();
     SkipToken();
     SkipWhite();
@@ -507,7 +666,56 @@ void CXMLParser::ReadStartTagEnd(bool report, bool* empty) {
     }
 }
 
+bool CXMLParser::ReadAttributeInBlock(bool report) {
+    // The block from the current character on; the current character must
+    // be the block's last delivered byte.
+    if (mChar < 0 || mReader->Current() != mChar) return false;
+    int available;
+    char* start = mReader->Remaining(&available) - 1;
+    const int size = available + 1;
+    int i = NameLength(start, size);
+    const int nameLength = i;
+    if (nameLength == 0 || i + 1 >= size || start[i] != '=') return false;
+    const char quote = start[++i];
+    if (quote != '"' && quote != '\'') return false;
+    const int valueStart = ++i;
+    // A value without references is lent from the block; one with them is
+    // built in the text buffer.
+    bool lent = true;
+    for (;;) {
+        const int length = RunLength(start + i, size - i, quote, '&');
+        if (!lent) mText.Append(start + i, length);
+        i += length;
+        if (i >= size) return false;
+        if (start[i] == quote) break;
+        if (lent) {
+            mText.Clear();
+            mText.Append(start + valueStart, i - valueStart);
+            lent = false;
+        }
+        const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
+        if (used == 0) return false;
+        i += 1 + used;
+    }
+    // The state the general way reports in: the closing quote current.
+    mReader->Skip(i);
+    mChar = static_cast<unsigned char>(quote);
+    if (report) {
+        Lend lend(this);
+        const char* name = lend.Add(start, nameLength);
+        if (lent) {
+            Attribute(name, lend.Add(start + valueStart, i - valueStart));
+        } else {
+            Attribute(name, mText.Terminate());
+        }
+    }
+    Next();
+    SkipWhite();
+    return true;
+}
+
 void CXMLParser::ReadAttribute(bool report) {
+    if (ReadAttributeInBlock(report)) return;
     ReadToken();
     SkipWhite();
     if (mChar != '=') KvThrow::Signal("Attribute name must be followed by '='.");
@@ -532,8 +740,81 @@ void CXMLParser::ReadAttribute(bool report) {
     SkipWhite();
 }
 
+bool CXMLParser::ReadDataInBlock() {
+    if (mChar < 0 || mReader->Current() != mChar) return false;
+    int available;
+    char* start = mReader->Remaining(&available) - 1;
+    const int size = available + 1;
+    // A run without references is lent from the block, as attribute values.
+    bool lent = true;
+    int i = 0;
+    for (;;) {
+        const int length = RunLength(start + i, size - i, '<', '&');
+        if (!lent) mText.Append(start + i, length);
+        i += length;
+        if (i >= size) return false;
+        if (start[i] == '<') break;
+        if (lent) {
+            mText.Clear();
+            mText.Append(start, i);
+            lent = false;
+        }
+        const int used = TakeEntityInBlock(start + i + 1, size - i - 1);
+        if (used == 0) return false;
+        i += 1 + used;
+    }
+    // The state the general way reports in: the '<' current.
+    mReader->Skip(i);
+    mChar = '<';
+    if (lent) {
+        Lend lend(this);
+        Data(lend.Add(start, i));
+    } else {
+        Data(mText.Terminate());
+    }
+    return true;
+}
+
+int CXMLParser::TakeEntityInBlock(const char* run, int available) {
+    if (available >= 5) {
+        const int used = PredefinedEntity(run);
+        if (used > 0) {
+            mText.Add(PredefinedCharacter(run[0], run[1]));
+            return used;
+        }
+    }
+    if (available < 2 || run[0] != '#') return 0;
+    // As ReadEntity: the name is at most 255 bytes; a bad digit or a longer
+    // name goes the general way, which raises.
+    const int limit = available < 256 ? available : 256;
+    uint32_t value = 0;
+    int i;
+    if (run[1] == 'x') {
+        for (i = 2; i < limit && run[i] != ';'; ++i) {
+            const char c = run[i];
+            if (c >= '0' && c <= '9') {
+                value = value * 16 + static_cast<uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
+            } else {
+                return 0;
+            }
+        }
+    } else {
+        for (i = 1; i < limit && run[i] != ';'; ++i) {
+            const char c = run[i];
+            if (c < '0' || c > '9') return 0;
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+    }
+    if (i >= limit) return 0;
+    AppendUTF8(&mText, value);
+    return i + 1;
+}
+
 // Entered on the first character of a text run; ends on '<'.
 void CXMLParser::ReadData() {
+    if (ReadDataInBlock()) return;
     mText.Clear();
     for (;;) {
         if (mChar == '<') break;
@@ -551,11 +832,21 @@ void CXMLParser::ReadData() {
 // Entered on '&'; appends the replacement to the text buffer and leaves the
 // character after ';' current.
 void CXMLParser::ReadEntity() {
+    int available;
+    const char* run = mReader->Remaining(&available);
+    // The five predefined references are recognised in the block itself.
+    if (available >= 5) {
+        const int used = PredefinedEntity(run);
+        if (used > 0) {
+            mText.Add(PredefinedCharacter(run[0], run[1]));
+            mReader->Skip(used);
+            Next();
+            return;
+        }
+    }
     char name[256];
     int length = 0;
     // A reference that lies whole in the reader's block is taken in one step.
-    int available;
-    const char* run = mReader->Remaining(&available);
     const void* end = memchr(run, ';', static_cast<size_t>(available < 256 ? available : 256));
     if (end != nullptr) {
         length = static_cast<int>(static_cast<const char*>(end) - run);

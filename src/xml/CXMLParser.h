@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "xml/TBuffer.h"
 #include "xml/XIXMLStream.h"
@@ -18,6 +19,7 @@ namespace KorvelXML {
 class CXMLBufferedReader {
 public:
     static constexpr int kBlockSize = 1024;
+    static constexpr int kScanPadding = 16;
 
     // A null stream raises "exception". The stream is not owned.
     explicit CXMLBufferedReader(XIXMLReadStream* stream);
@@ -41,7 +43,13 @@ public:
     }
 
     // The bytes of the current block not yet delivered (for bulk scanning).
+    // kScanPadding bytes past them may be read (never used): scans load
+    // sixteen bytes at a time.
     const char* Remaining(int* count) const {
+        *count = mCount - mPosition;
+        return mBlock + mPosition;
+    }
+    char* Remaining(int* count) {
         *count = mCount - mPosition;
         return mBlock + mPosition;
     }
@@ -55,7 +63,7 @@ private:
     int mCount = 0;
     bool mEndOfSource = false;
     XIXMLReadStream* mStream;
-    char mBlock[kBlockSize];
+    char mBlock[kBlockSize + kScanPadding] = {};
 };
 
 // The content of one CDATA section, read from the parser's reader up to
@@ -118,6 +126,18 @@ public:
     // Steps the reader back one byte and sets the current character to 0.
     void UnRead();
 
+protected:
+    // The length of a string handed to a callback: known without a scan for
+    // the parser's own buffers, measured for any other string.
+    size_t LengthOf(const char* text) const {
+        if (text == nullptr) return 0;
+        if (text == mLent[0].text) return mLent[0].length;
+        if (text == mLent[1].text) return mLent[1].length;
+        if (text == mToken.Data()) return static_cast<size_t>(mToken.Length());
+        if (text == mText.Data()) return static_cast<size_t>(mText.Length());
+        return strlen(text);
+    }
+
 private:
     void Run(XIXMLReadStream* stream, bool fast);
     int Next() { return mChar = mReader->ReadChar(); }
@@ -139,9 +159,29 @@ private:
     void ReadNode();
     void ReadStartTagEnd(bool report, bool* empty);
     void ReadAttribute(bool report);
+    // The common attribute, name="value" with no references but predefined
+    // and numeric ones, read straight from the block when it lies there
+    // whole; false, with nothing consumed, sends it the general way.
+    bool ReadAttributeInBlock(bool report);
     void ReadData();
+    // A text run with no references but predefined and numeric ones, read
+    // straight from the block when it lies there whole, up to its '<'.
+    bool ReadDataInBlock();
+    // Appends the character of the reference at `run` (just after '&') when
+    // it is predefined or numeric and lies whole in `available` bytes; the
+    // bytes it takes with its ';', or 0 for the general way.
+    int TakeEntityInBlock(const char* run, int available);
     void ReadEntity();
     void FastReadNode();
+
+    // Strings handed to a callback straight from the reader's block, each
+    // ended by a NUL written over the byte after it for the time of the call.
+    struct LentString {
+        const char* text = nullptr;
+        size_t length = 0;
+    };
+    class Lend;
+    LentString mLent[2];
 
     TBuffer<char> mToken;
     TBuffer<char> mText;

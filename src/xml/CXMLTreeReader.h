@@ -8,6 +8,8 @@
 
 namespace KorvelXML {
 
+class XCXMLElement;
+
 // Consumes a CDATA section on behalf of an element (for example into a
 // character-data provider). Returning false fails the parse.
 class IXMLCDataReader {
@@ -37,10 +39,25 @@ public:
     void CloseNode(const void* token) override;
 
 private:
-    XIXMLElement* Current() const;
+    XCXMLElement* Current() const;
+    // The tree's key for `name` of `length` bytes, through a small cache of
+    // the names seen last.
+    XCXMLKey KeyOf(const char* name, size_t length);
+
+    // A document uses few distinct names: two recent keys per slot (chosen by
+    // the first two bytes), so that most names cost a short compare instead
+    // of hashing and probing the tree's table. Emptied with every tree.
+    struct CachedName {
+        XCXMLKey key;
+        size_t length = 0;
+    };
+    static constexpr unsigned kNameSlots = 32;
+    CachedName mNameCache[kNameSlots][2];
 
     XCXMLTree* mTree = nullptr;
-    XIXMLElement* mCurrent = nullptr;
+    // The element being filled: the root or an element this reader made,
+    // both of the tree's own kind.
+    XCXMLElement* mCurrent = nullptr;
     IXMLCDataReader* mCDataReader;
 };
 

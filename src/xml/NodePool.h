@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "xml/XCXMLKey.h"
 
@@ -26,6 +28,11 @@ public:
     // Frees the pool and all its memory with the last reference.
     void Release() {
         if (--mReferences == 0) delete this;
+    }
+    // Drops `count` references at once (see NodeMemory::Discard).
+    void ReleaseMany(long count) {
+        mReferences -= count;
+        if (mReferences == 0) delete this;
     }
 
     // A block of `size` bytes aligned for any node; raises a null-pointer
@@ -76,6 +83,8 @@ private:
 
     struct Chunk {
         Chunk* next;
+        // The size of the mapping the chunk is, or 0 for a malloc block.
+        size_t mapped;
     };
     struct FreeBlock {
         FreeBlock* next;
@@ -85,15 +94,67 @@ private:
     char* mNext = nullptr;
     char* mEnd = nullptr;
     size_t mChunkSize;
+    // Bytes of all chunks so far.
+    size_t mHeld = 0;
     long mReferences = 1;
     CHashKey mNames;
 };
 
 // Memory of one node object: a block from `pool` (taking a reference on it)
 // or from the heap when `pool` is null, preceded by its origin and size.
+// Inline: a document makes and frees one block per node.
 namespace NodeMemory {
-void* Allocate(size_t size, NodePool* pool);
-void Free(void* block);
+
+struct Header {
+    NodePool* pool;
+    size_t size;
+};
+static_assert(sizeof(Header) % NodePool::kAlignment == 0, "node blocks stay aligned");
+
+// Raises a null-pointer failure when `size` cannot be served.
+[[noreturn]] void RefuseSize();
+
+inline void* Allocate(size_t size, NodePool* pool) {
+    if (size > SIZE_MAX - sizeof(Header) - NodePool::kAlignment) RefuseSize();
+    const size_t total =
+        (sizeof(Header) + size + NodePool::kAlignment - 1) & ~(NodePool::kAlignment - 1);
+    void* block;
+    if (pool != nullptr) {
+        block = pool->AllocateNode(total);
+        pool->Retain();
+    } else {
+        block = ::operator new(total);
+    }
+    auto* header = static_cast<Header*>(block);
+    header->pool = pool;
+    header->size = total;
+    return static_cast<char*>(block) + sizeof(Header);
+}
+
+inline void Free(void* object) {
+    if (object == nullptr) return;
+    auto* header = reinterpret_cast<Header*>(static_cast<char*>(object) - sizeof(Header));
+    NodePool* pool = header->pool;
+    if (pool != nullptr) {
+        pool->Recycle(header, header->size);
+        pool->Release();
+    } else {
+        ::operator delete(header);
+    }
+}
+
+// As Free, for a node whose whole document goes: a block of `dying` is
+// neither recycled nor released here; it is counted in `*released`, which
+// the caller releases in one step.
+inline void Discard(void* object, NodePool* dying, long* released) {
+    auto* header = reinterpret_cast<Header*>(static_cast<char*>(object) - sizeof(Header));
+    if (dying != nullptr && header->pool == dying) {
+        ++*released;
+        return;
+    }
+    Free(object);
+}
+
 }  // namespace NodeMemory
 
 }  // namespace KorvelXML

@@ -30,14 +30,19 @@ public:
     void Append(const T* values, int count) {
         if (count <= 0) return;
         if (count > mCapacity - mLength) Grow(mLength + count);
-        if (count <= 16) {
-            // Names and short runs: a loop beats a call to memcpy. The
-            // destination is held locally: the stores could alias the fields.
-            T* out = mData + mLength;
-            for (int i = 0; i < count; ++i)
-                out[i] = values[i];
+        const size_t bytes = static_cast<size_t>(count) * sizeof(T);
+        char* out = reinterpret_cast<char*>(mData + mLength);
+        const char* in = reinterpret_cast<const char*>(values);
+        // Short runs: two words (overlapping when the length is not a
+        // word's) beat a call to memcpy.
+        if (bytes >= 8 && bytes <= 16) {
+            CopyWord<8>(out, in);
+            CopyWord<8>(out + bytes - 8, in + bytes - 8);
+        } else if (bytes >= 4 && bytes < 8) {
+            CopyWord<4>(out, in);
+            CopyWord<4>(out + bytes - 4, in + bytes - 4);
         } else {
-            memcpy(mData + mLength, values, static_cast<size_t>(count) * sizeof(T));
+            memcpy(out, in, bytes);
         }
         mLength += count;
     }
@@ -74,6 +79,13 @@ public:
     }
 
 private:
+    template <size_t kSize>
+    static void CopyWord(char* to, const char* from) {
+        char word[kSize];
+        memcpy(word, from, kSize);
+        memcpy(to, word, kSize);
+    }
+
     static constexpr int kInitialCapacity = 256;
 
     void Grow(int needed) {

@@ -11,54 +11,58 @@ namespace KorvelXML {
 
 using Korvel::KvThrow;
 
-XCXMLElement::XCXMLElement(const XCXMLKey& name, NodePool* pool) : mName(name) {
-    if (name.IsNull()) KvThrow::SignalNULL(nullptr);
-    SetPool(pool);
-}
-
 XCXMLElement::~XCXMLElement() {
     DestroyContent();
 }
 
-void XCXMLElement::DestroyContent() {
-    // Both lists are taken at once and destroyed newest first, so memory goes
-    // back in the reverse order of its allocation; each node is unlinked here.
-    XIXMLAttribute* attributes = nullptr;
-    for (XIXMLAttribute* a = mFirstAttribute; a != nullptr;) {
-        XIXMLAttribute* next = a->GetNext();
-        a->SetNext(attributes);
-        attributes = a;
-        a = next;
-    }
+void XCXMLElement::DestroyContent(NodePool* dying, long* released) {
+    // Nodes of our own kinds are discarded without a virtual call (a type
+    // test, then the part of their destructors that frees something); others
+    // through Destroy, whose failures are reported. Each node is unlinked
+    // before it goes, so its destructor does not search the lists. The type
+    // test compares the addresses of the type records, exact within this
+    // library; a node it misses takes the general way.
+    long count = 0;
+    if (released == nullptr) released = &count;
+    XIXMLAttribute* attribute = mFirstAttribute;
     mFirstAttribute = mLastAttribute = nullptr;
-    XIXMLNode* nodes = nullptr;
-    for (XIXMLNode* n = mFirstNode; n != nullptr;) {
-        XIXMLNode* next = n->GetNext();
-        n->SetNext(nodes);
-        nodes = n;
-        n = next;
-    }
-    mFirstNode = mLastNode = nullptr;
-
-    while (XIXMLAttribute* attribute = attributes) {
-        attributes = attribute->GetNext();
-        attribute->SetNext(nullptr);
-        // Attributes are ours in practice: a type comparison is cheaper than
-        // a cast through the hierarchy.
-        if (typeid(*attribute) == typeid(XCXMLAttribute)) {
-            static_cast<XCXMLAttribute*>(attribute)->Detach();
-        } else if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) {
-            own->Detach();
+    while (attribute != nullptr) {
+        if (&typeid(*attribute) == &typeid(XCXMLAttribute)) {
+            auto* own = static_cast<XCXMLAttribute*>(attribute);
+            attribute = own->GetNext();
+            own->Discard(dying, released);
+            continue;
         }
+        XIXMLAttribute* next = attribute->GetNext();
+        attribute->SetNext(nullptr);
+        if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) own->Detach();
         try {
             attribute->Destroy();
         } catch (...) {
             detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
                                               std::current_exception());
         }
+        attribute = next;
     }
-    while (XIXMLNode* node = nodes) {
-        nodes = node->GetNext();
+    XIXMLNode* node = mFirstNode;
+    mFirstNode = mLastNode = nullptr;
+    while (node != nullptr) {
+        const std::type_info& type = typeid(*node);
+        if (&type == &typeid(XCXMLElement)) {
+            auto* element = static_cast<XCXMLElement*>(node);
+            node = element->GetNext();
+            element->DestroyContent(dying, released);
+            element->EndGuard();
+            NodeMemory::Discard(element, dying, released);
+            continue;
+        }
+        if (&type == &typeid(XCXMLData)) {
+            auto* data = static_cast<XCXMLData*>(node);
+            node = data->GetNext();
+            data->Discard(dying, released);
+            continue;
+        }
+        XIXMLNode* next = node->GetNext();
         node->SetNext(nullptr);
         node->SetParent(nullptr);
         try {
@@ -67,6 +71,7 @@ void XCXMLElement::DestroyContent() {
             detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
                                               std::current_exception());
         }
+        node = next;
     }
 }
 
@@ -208,7 +213,10 @@ XIXMLDocType* XCXMLElement::AddDocType(const XCXMLKey& token, const char* public
 
 XIXMLData* XCXMLElement::AddData(const char* text) {
     if (GetData() != nullptr) KvThrow::Signal("Only one data node for an element");
-    return Attach(this, XCXMLData::Create(Pool(), text));
+    // A fresh node is neither linked nor an ancestor: append directly.
+    XCXMLData* data = XCXMLData::Create(Pool(), text);
+    AppendFresh(data);
+    return data;
 }
 
 XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
@@ -229,16 +237,7 @@ XIXMLData* XCXMLElement::AddData(XIXMLData::IXMLCData* provider) {
 }
 
 XIXMLElement* XCXMLElement::AddElement(const XCXMLKey& name) {
-    XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
-    // A fresh element cannot be an ancestor: append directly.
-    if (mLastNode != nullptr) {
-        mLastNode->SetNext(element);
-    } else {
-        mFirstNode = element;
-    }
-    mLastNode = element;
-    element->SetParent(this);
-    return element;
+    return AppendElement(name);
 }
 
 void XCXMLElement::SetName(const XCXMLKey& name) {
@@ -389,9 +388,12 @@ XCXMLRoot::XCXMLRoot() {
 }
 
 XCXMLRoot::~XCXMLRoot() {
-    // Children go first; the pool then lives on while nodes taken out of
-    // the document still use it.
-    DestroyContent();
+    // Children go first, the blocks of this document's pool released in one
+    // step; the pool then lives on while nodes taken out of the document
+    // still use it.
+    long released = 0;
+    DestroyContent(Pool(), &released);
+    Pool()->ReleaseMany(released);
     Pool()->Release();
 }
 

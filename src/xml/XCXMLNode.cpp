@@ -2,6 +2,7 @@
 // document types, character data, and attributes.
 #include "xml/XCXMLNode.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -182,13 +183,45 @@ namespace {
 
 // A node block (NodeMemory) holding an object of `size` bytes followed by a
 // copy of `text`; `*copy` receives the address of the copy.
-void* BlockWithText(NodePool* pool, size_t size, const char* text, char** copy) {
-    if (text == nullptr) KvThrow::SignalNULL(nullptr);
-    const size_t length = strlen(text);
+template <class Word>
+inline void CopyWord(char* to, const char* from) {
+    Word word;
+    memcpy(&word, from, sizeof word);
+    memcpy(to, &word, sizeof word);
+}
+
+// memcpy, with the short copies most values and texts need done in place
+// with two words (overlapping when the length is not a word's).
+inline void CopyBytes(char* to, const char* from, size_t length) {
+    if (length > 16) {
+        memcpy(to, from, length);
+    } else if (length >= 8) {
+        CopyWord<uint64_t>(to, from);
+        CopyWord<uint64_t>(to + length - 8, from + length - 8);
+    } else if (length >= 4) {
+        CopyWord<uint32_t>(to, from);
+        CopyWord<uint32_t>(to + length - 4, from + length - 4);
+    } else if (length >= 2) {
+        CopyWord<uint16_t>(to, from);
+        CopyWord<uint16_t>(to + length - 2, from + length - 2);
+    } else if (length == 1) {
+        to[0] = from[0];
+    }
+}
+
+// `length` is the length of `text`.
+void* BlockWithText(NodePool* pool, size_t size, const char* text, size_t length, char** copy) {
+    if (length > SIZE_MAX - size - 1) NodeMemory::RefuseSize();
     void* block = NodeMemory::Allocate(size + length + 1, pool);
     *copy = static_cast<char*>(block) + size;
-    memcpy(*copy, text, length + 1);
+    CopyBytes(*copy, text, length);
+    (*copy)[length] = '\0';
     return block;
+}
+
+size_t CheckedLength(const char* text) {
+    if (text == nullptr) KvThrow::SignalNULL(nullptr);
+    return strlen(text);
 }
 
 // Replaces a string that may live inside its owner's block. The new one goes
@@ -203,8 +236,13 @@ void ReplaceOwnedText(char** target, bool* onHeap, const char* text) {
 }  // namespace
 
 XCXMLData* XCXMLData::Create(NodePool* pool, const char* text) {
+    return Create(pool, text, CheckedLength(text));
+}
+
+XCXMLData* XCXMLData::Create(NodePool* pool, const char* text, size_t length) {
+    if (text == nullptr) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(pool, sizeof(XCXMLData), text, &copy);
+    void* block = BlockWithText(pool, sizeof(XCXMLData), text, length, &copy);
     XCXMLData* data = ::new (block) XCXMLData(copy, InlineText{});
     data->SetPool(pool);
     return data;
@@ -294,8 +332,14 @@ void XCXMLData::Copy(XIXMLElement* target) const {
 XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                        const char* value) {
     if (name.IsNull()) KvThrow::SignalNULL(nullptr);
+    return Create(pool, element, name, value, CheckedLength(value));
+}
+
+XCXMLAttribute* XCXMLAttribute::Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
+                                       const char* value, size_t length) {
+    if (name.IsNull() || value == nullptr) KvThrow::SignalNULL(nullptr);
     char* copy;
-    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, &copy);
+    void* block = BlockWithText(pool, sizeof(XCXMLAttribute), value, length, &copy);
     XCXMLAttribute* attribute = ::new (block) XCXMLAttribute(element, name, copy, InlineText{});
     return attribute;
 }

@@ -6,6 +6,9 @@
 // document and every node taken out of it are destroyed. Not thread-safe.
 #pragma once
 
+#include <cstdlib>
+
+#include "foundation/KvThrow.h"
 #include "foundation/XCMine.h"
 #include "xml/NodePool.h"
 #include "xml/XCXMLKey.h"
@@ -24,6 +27,10 @@ public:
     unsigned Index() const override;
     // Unlinks the node from its parent; failures are reported, never raised.
     ~XCXMLNode() override;
+
+    // Ends the node's guard (as its destructor does) when the node is
+    // discarded without its destructor.
+    void EndGuard() { mGuard.Korvel::XCMine::~XCMine(); }
 
     // Nodes come from their document's pool, or from the heap without one.
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
@@ -95,12 +102,24 @@ public:
 
     using XCXMLNode::Destroy;
 
+    // The factories as the tree reader uses them: without virtual calls, and
+    // with the lengths of the strings it already knows (`length` bytes, a NUL
+    // after them). Same checks and results as AddElement, AddData and
+    // AddAttribute.
+    XCXMLElement* AppendElement(const XCXMLKey& name);
+    void AppendData(const char* text, size_t length);
+    void AppendAttribute(const XCXMLKey& name, const char* value, size_t length);
+
 protected:
     // For the root, whose name is set once its table exists.
     XCXMLElement() = default;
-    void DestroyContent();
+    // Destroys all attributes, then all children. Blocks of `dying` (the pool
+    // of a document destroyed whole, or null) go as NodeMemory::Discard says.
+    void DestroyContent(NodePool* dying = nullptr, long* released = nullptr);
     void WriteAttributes(XCXMLWriter* writer, int depth) const;
     XIXMLData* AttachData(XIXMLNode* data);
+    // Appends a node just made by a factory of this element.
+    void AppendFresh(XCXMLNode* node);
 
 private:
     XCXMLKey mName;
@@ -191,6 +210,8 @@ public:
     // One allocation from `pool` (or the heap) for the node and its text; a
     // null text raises.
     static XCXMLData* Create(NodePool* pool, const char* text);
+    // As Create, for a text of `length` bytes followed by a NUL.
+    static XCXMLData* Create(NodePool* pool, const char* text, size_t length);
 
     explicit XCXMLData(const char* text);
     // Takes ownership of the provider; a null provider raises.
@@ -206,6 +227,14 @@ public:
     void WriteTo(XCXMLWriter* writer, int depth) const override;
     void Copy(XIXMLElement* target) const override;
     IXMLCData* GetProvider() const { return mProvider; }
+    // Its parent's destruction without a virtual call or unlinking: what the
+    // destructor frees, then the block (NodeMemory::Discard).
+    void Discard(NodePool* dying, long* released) {
+        if (mTextOnHeap) free(mText);
+        if (mProvider != nullptr) DestroyProvider(mProvider);
+        EndGuard();
+        NodeMemory::Discard(this, dying, released);
+    }
 
 private:
     struct InlineText {};
@@ -223,6 +252,9 @@ public:
     // value; a null value raises.
     static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                   const char* value);
+    // As Create, for a value of `length` bytes followed by a NUL.
+    static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
+                                  const char* value, size_t length);
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
     static void operator delete(void* block) { NodeMemory::Free(block); }
 
@@ -247,6 +279,12 @@ public:
 
     // Called by the element when it unlinks the attribute.
     void Detach() { mElement = nullptr; }
+    // As XCXMLData::Discard.
+    void Discard(NodePool* dying, long* released) {
+        if (mValueOnHeap) free(mValue);
+        mGuard.Korvel::XCMine::~XCMine();
+        NodeMemory::Discard(this, dying, released);
+    }
 
 private:
     struct InlineText {};
@@ -261,5 +299,45 @@ private:
     bool mValueOnHeap = true;
     Korvel::XCMine mGuard;
 };
+
+// ------------------------------------------- inline parts of XCXMLElement
+
+inline XCXMLElement::XCXMLElement(const XCXMLKey& name, NodePool* pool) : mName(name) {
+    if (name.IsNull()) Korvel::KvThrow::SignalNULL(nullptr);
+    SetPool(pool);
+}
+
+inline void XCXMLElement::AppendFresh(XCXMLNode* node) {
+    if (mLastNode != nullptr) {
+        mLastNode->SetNext(node);
+    } else {
+        mFirstNode = node;
+    }
+    mLastNode = node;
+    node->XCXMLNode::SetParent(this);
+}
+
+inline XCXMLElement* XCXMLElement::AppendElement(const XCXMLKey& name) {
+    XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
+    // A fresh element cannot be an ancestor: append directly.
+    AppendFresh(element);
+    return element;
+}
+
+inline void XCXMLElement::AppendData(const char* text, size_t length) {
+    if (mFirstNode != nullptr && GetData() != nullptr)
+        Korvel::KvThrow::Signal("Only one data node for an element");
+    AppendFresh(XCXMLData::Create(Pool(), text, length));
+}
+
+inline void XCXMLElement::AppendAttribute(const XCXMLKey& name, const char* value, size_t length) {
+    XCXMLAttribute* attribute = XCXMLAttribute::Create(Pool(), this, name, value, length);
+    if (mLastAttribute != nullptr) {
+        mLastAttribute->SetNext(attribute);
+    } else {
+        mFirstAttribute = attribute;
+    }
+    mLastAttribute = attribute;
+}
 
 }  // namespace KorvelXML

@@ -489,6 +489,36 @@ TEST(XMLModel, NodesMovedOrCopiedOutOfADocumentOutliveIt) {
     EXPECT_EQ(WriteTree(target), "<top>\n\t<copied k=\"v\"><![CDATA[P]]></copied>\n</top>\n");
 }
 
+// A document destroyed whole lets go of what its nodes hold: nodes moved in
+// from another document go back to that document's pool (which keeps
+// serving it), and values and texts changed after parsing leave with them.
+TEST(XMLModel, DestroyingADocumentReleasesNodesMovedIntoIt) {
+    auto source = std::make_unique<XCXMLTree>();
+    XIXMLElement* r = AddElement(*source, source->GetRoot(), "r");
+    {
+        XCXMLTree target;
+        XIXMLElement* top = AddElement(target, target.GetRoot(), "top");
+        for (int i = 0; i < 3; ++i) {
+            XIXMLElement* moved = AddElement(*source, r, "moved");
+            moved->AddAttribute(source->GetKey("id"), "1")->SetValue("changed value");
+            moved->AddData("text")->SetData("changed text");
+            AddElement(*source, moved, "inner")->AddComment("note");
+            r->RemoveNode(moved->AsNode());
+            top->AddNode(moved->AsNode());
+        }
+        XIXMLElement* own = AddElement(target, top, "own");
+        own->AddAttribute(target.GetKey("k"), "v")->SetValue("w");
+        own->AddData("d")->SetData("e");
+        EXPECT_EQ(top->NbElements(), 4u);
+    }
+    // The source's pool took its blocks back and serves the source on.
+    for (int i = 0; i < 3; ++i)
+        AddElement(*source, r, "again")->AddData("fresh");
+    EXPECT_EQ(WriteTree(*source),
+              "<r>\n\t<again>fresh</again>\n\t<again>fresh</again>\n\t<again>fresh</again>\n"
+              "</r>\n");
+}
+
 // A copy made into another document is its own: destroying the source, and
 // then the nodes of the copy one by one, leaves the target whole.
 TEST(XMLModel, CopiedDocumentOutlivesItsSource) {
@@ -509,4 +539,44 @@ TEST(XMLModel, CopiedDocumentOutlivesItsSource) {
     while (XIXMLElement* e = copy->FindFirstElement())
         e->Destroy();
     EXPECT_EQ(WriteTree(target), "<r/>\n");
+}
+
+// A large document (past the size where its pool maps its chunks) behaves as
+// a small one: nodes moved and copied out of it, detached ones among them,
+// stay whole after it is destroyed, and change and grow.
+TEST(XMLModel, NodesOfALargeDocumentOutliveIt) {
+    XCXMLTree target;
+    XIXMLElement* top = AddElement(target, target.GetRoot(), "top");
+    XIXMLElement* detached = nullptr;
+    {
+        auto source = std::make_unique<XCXMLTree>();
+        XIXMLElement* r = AddElement(*source, source->GetRoot(), "r");
+        const XCXMLKey id = source->GetKey("id");
+        for (int i = 0; i < 40000; ++i) {
+            XIXMLElement* e = AddElement(*source, r, "e");
+            e->AddAttribute(id, std::to_string(i).c_str());
+            e->AddData(std::string(static_cast<size_t>(20 + i % 50), 'x').c_str());
+        }
+        // The last nodes come from the chunks made last.
+        XIXMLElement* last = r->FindElementByIndex(39999);
+        XIXMLElement* moved = r->FindElementByIndex(39998);
+        detached = r->FindElementByIndex(39997);
+        r->RemoveNode(moved->AsNode());
+        top->AddNode(moved->AsNode());
+        last->AsNode()->Copy(top);
+        r->RemoveNode(detached->AsNode());
+        source.reset();
+    }
+    const std::string x68(68, 'x');
+    const std::string x69(69, 'x');
+    XIXMLElement* moved = top->FindFirstElement();
+    EXPECT_STREQ(moved->GetFirstAttribute()->GetValue(), "39998");
+    EXPECT_EQ(moved->GetData()->GetData(), x68);
+    moved->AddElement(target.GetKey("added"))->AddData("new");
+    EXPECT_STREQ(detached->GetFirstAttribute()->GetValue(), "39997");
+    detached->GetFirstAttribute()->SetValue("kept");
+    top->AddNode(detached->AsNode());
+    EXPECT_EQ(WriteTree(target),
+              "<top>\n\t<e id=\"39998\">" + x68 + "<added>new</added>\n\t</e>\n\t<e id=\"39999\">" +
+                  x69 + "</e>\n\t<e id=\"kept\">" + std::string(67, 'x') + "</e>\n</top>\n");
 }

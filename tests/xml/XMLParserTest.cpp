@@ -325,6 +325,19 @@ TEST(XMLTreeReader, RefusesTwoTextRunsInOneElement) {
     EXPECT_EQ(TreeError("<a>x<![CDATA[y]]></a>"), "Only one data node for an element");
 }
 
+// Names, values and texts are handed to the callbacks from the parser's own
+// block; a callback that raises leaves the reader whole for the next
+// document, and strings with a NUL byte in them end at it.
+TEST(XMLTreeReader, ReadsOnAfterAFailureInACallback) {
+    CXMLTreeReader reader;
+    StringReadStream bad("<a k='v'>x<b/>y</a>");
+    EXPECT_EQ(ErrorOf([&] { (void)reader.ReadTree(&bad); }), "Only one data node for an element");
+    const std::string withNul("<r n='a\0b'><a\0b>t\0u</a\0b><a/></r>", 33);
+    StringReadStream next(withNul);
+    std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&next));
+    EXPECT_EQ(xmltest::WriteTree(*tree), "<r n=\"a\">\n\t<a>t</a>\n\t<a/>\n</r>\n");
+}
+
 TEST(XMLTreeReader, RefusesADocumentTypeInsideAnElement) {
     EXPECT_EQ(TreeError("<a><!DOCTYPE a SYSTEM 's'></a>"), "exception (assertion failed)");
 }
@@ -371,6 +384,43 @@ TEST(XMLTreeReader, ReadsAcrossBlockBoundaries) {
     text += "</root>";
     expected += "\n</root>\n";
     EXPECT_EQ(Reformat(text), expected);
+}
+
+// Every form of attribute, text and end tag reads the same wherever the
+// 1024-byte block ends: inside a name, at '=', at a quote, inside a
+// reference, at the closing quote, '<' or '>'.
+TEST(XMLTreeReader, ReadsAttributesTextsAndEndTagsAtEveryBlockOffset) {
+    const struct {
+        const char* element;
+        const char* written;  // or, starting with '!', the error
+    } cases[] = {
+        {"<e name=\"plain\"></e>", "<e name=\"plain\"/>"},
+        {"<e name='single \"q\"'></e >", "<e name=\"single &quot;q&quot;\"/>"},
+        {"<e name = \"spaced\" ></e>", "<e name=\"spaced\"/>"},
+        {"<e name=\"&lt;&gt;&amp;&apos;&quot;\"></e>", "<e name=\"&lt;&gt;&amp;'&quot;\"/>"},
+        {"<e name=\"&#65;&#x42;&#;\"></e\n>", "<e name=\"AB\"/>"},
+        {"<e name=\"\"></e>", "<e name=\"\"/>"},
+        {"<e>t&#233;&lt;x &#x41;</e>", "<e>t\xC3\xA9&lt;x A</e>"},
+        {"<e>&amp;&#x7fffffff;</e>", "<e>&amp;\xFD\xBF\xBF\xBF\xBF\xBF</e>"},
+        {"<e name=\"a&amp\"></e>", "!End of Data unexpected"},
+        {"<e>&#x4A;</e>", "!Bad unicode value"},
+        {"<e name='&#12a;'/>", "!Bad unicode value"},
+        {"<e>&#4294967295;</e>", "!Unicode value too big"},
+    };
+    for (const auto& c : cases) {
+        for (int offset = 1000; offset < 1030; ++offset) {
+            // The root tag and padding put the case's bytes across the block end.
+            const std::string text =
+                "<r>" + std::string(static_cast<size_t>(offset), ' ') + c.element + "</r>";
+            if (c.written[0] == '!') {
+                EXPECT_EQ(ErrorOf([&] { Reformat(text); }), c.written + 1)
+                    << c.element << " at " << offset;
+            } else {
+                EXPECT_EQ(Reformat(text), std::string("<r>\n\t") + c.written + "\n</r>\n")
+                    << c.element << " at " << offset;
+            }
+        }
+    }
 }
 
 TEST(XMLParser, SurvivesDamagedInput) {
