@@ -102,9 +102,6 @@ private:
         std::string relative = mRoot == "/" ? real : real.substr(mRoot.size());
         if (mRootURLEndsWithSlash) relative.erase(0, 1);
         std::string stored = kPlaceholder + CChemin(relative).DonneURL().substr(7);
-        // Texts reach SQL between double quotes, without escaping.
-        if (stored.find('"') != std::string::npos || name.find('"') != std::string::npos)
-            return Refuse(shown, "a double quote cannot be stored in the library");
         found.push_back({std::move(stored), name});
     }
 

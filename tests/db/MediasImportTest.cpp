@@ -153,9 +153,11 @@ TEST_F(MediasImport, NeverFollowsALinkOutOfTheMediaFolder) {
     EXPECT_EQ(0u, result.added);
 }
 
-TEST_F(MediasImport, RefusesWhatCannotBeReadOrStoredAndImportsTheRest) {
+TEST_F(MediasImport, RefusesWhatCannotBeReadAndImportsTheRest) {
     Make("good.jpg");
+    // Quotes of either kind are plain characters of a stored name.
     Make("say \"cheese\".jpg");
+    Make("it's.jpg");
     ASSERT_EQ(0, mkfifo((mediaFolder + "/pipe.jpg").c_str(), 0600));
     // A folder nested past the longest path the system opens: unreadable
     // even for root.
@@ -178,10 +180,8 @@ TEST_F(MediasImport, RefusesWhatCannotBeReadOrStoredAndImportsTheRest) {
 
     auto result = db->ImportMedias({}, IsMedia);
     ASSERT_TRUE(result.completed) << result.error;
-    EXPECT_EQ(1u, result.added);
+    EXPECT_EQ(3u, result.added);
     EXPECT_EQ("not a regular file", ReasonFor(result, mediaFolder + "/pipe.jpg"));
-    EXPECT_EQ("a double quote cannot be stored in the library",
-              ReasonFor(result, mediaFolder + "/say \"cheese\".jpg"));
     const auto tooLong =
         std::find_if(result.refused.begin(), result.refused.end(),
                      [](const auto& refusal) { return refusal.path.size() > 4096; });
@@ -191,7 +191,12 @@ TEST_F(MediasImport, RefusesWhatCannotBeReadOrStoredAndImportsTheRest) {
         EXPECT_EQ(strerror(EACCES), ReasonFor(result, unreadable));
         chmod(unreadable.c_str(), 0700);
     }
-    EXPECT_EQ(std::vector<std::string>{"/good.jpg"}, StoredPaths());
+    for (const char* name : {"good.jpg", "say \"cheese\".jpg", "it's.jpg"}) {
+        std::vector<sMediaRecord> records;
+        EXPECT_TRUE(db->SearchMediasByName(name, records));
+        ASSERT_EQ(1u, records.size()) << name;
+        EXPECT_EQ(name, records[0].fileName);
+    }
 
     // Undo the deep nesting from the inside out, one short name at a time,
     // since its full path cannot be named.
