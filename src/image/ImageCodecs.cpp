@@ -132,7 +132,8 @@ unsigned SavePsd(const std::string& path, const qrx_image_RGBAn8& image, const q
 unsigned LoadFreeImage(const std::string& path, LoadedImage& out, const qrx_log* log) {
     const ImageTool tool(log);
     auto image = std::make_unique<qrx_image_RGBAn8>();
-    const unsigned code = tool.load_nocache(path, *image, false);
+    unsigned code = tool.load_nocache(path, *image, false);
+    if (code == IMAGE_TOOL_CANNOT_CONVERT) code = tool.load_deep(path, *image);
     if (code != QRX::QRX_IMAGE_OK) return code;
     ImageFileInfo info;
     out.format = tool.get_header(path, info.format, info.width, info.height, info.alpha)

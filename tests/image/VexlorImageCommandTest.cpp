@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +256,52 @@ TEST_F(CommandFixture, BatchConversionWritesBesideEachFileAndReportsOnlyFailures
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(testsupport::readFile(dir.file("a.BMP")).substr(0, 2), "BM");
+}
+
+TEST_F(CommandFixture, BatchConversionRefusesTwoInputsForOneOutputBeforeWriting) {
+    const std::string jpg = Make("photo.jpg"), png = Make("photo.png"), other = Make("x.tga");
+    const Result r = Run({"convert", "--to", "bmp", other, jpg, png});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("'" + jpg + "' and '" + png + "' would both be written to '" +
+                         dir.file("photo.bmp") + "'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(testsupport::exists(dir.file("photo.bmp")));
+    EXPECT_FALSE(testsupport::exists(dir.file("x.bmp")));
+}
+
+TEST_F(CommandFixture, InfoOfAHugeRunLengthTgaReadsItsHeaderOnly) {
+    // 2 MB of runs that decode to 65535 x 2048 grey pixels (512 MB as RGBA).
+    std::string tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\xFF', '\xFF', 0, 8, 8, 0x20};
+    const uint64_t pixels = uint64_t{65535} * 2048;
+    std::string runs;
+    runs.reserve(pixels / 128 * 2 + 2);
+    for (uint64_t i = 0; i < pixels / 128; ++i)
+        runs += "\xFF\x4D";
+    runs += static_cast<char>(0x80 | (pixels % 128 - 1));
+    runs += '\x4D';
+    const std::string path = dir.file("huge.tga");
+    testsupport::writeFile(path, tga + runs);
+    const Result r = Run({"info", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, path + ": TGA, 65535x2048, alpha: no\n");
+    // Far below the 512 MB of decoded pixels (the process itself takes some
+    // 40 MB, more under the sanitizers).
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 384L * 1024) << "kilobytes";
+}
+
+TEST_F(CommandFixture, LibraryMessagesAreShownOnlyWhenVerbose) {
+    const std::string tiff = imagetest::DataPath("third_party/ffmpeg_gray16.tif");
+    Result r = Run({"decode", tiff, "-o", dir.file("quiet.raw")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = Run({"-v", "decode", tiff, "-o", dir.file("verbose.raw")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("'libtiff' : "), std::string::npos) << r.err;
+    EXPECT_EQ(testsupport::readFile(dir.file("quiet.raw")),
+              testsupport::readFile(dir.file("verbose.raw")));
 }
 
 TEST_F(CommandFixture, ProgressAndTerminalChecksApplyOnlyOnATerminal) {

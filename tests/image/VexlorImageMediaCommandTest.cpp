@@ -102,6 +102,24 @@ TEST_F(MediaCommand, MoviePrintsSizeAndWholeSecondDuration) {
         << o.err;
 }
 
+TEST_F(MediaCommand, MoviesAreFoundByContentWhateverTheirExtension) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string mov = Movie("clip.mov", 1);
+    std::vector<std::string> names;
+    for (const char* name : {"clip.mkv", "clip.avi", "clip.webm", "clip"}) {
+        names.push_back(dir.file(name));
+        testsupport::writeFile(names.back(), testsupport::readFile(mov));
+    }
+    std::vector<std::string> args = {"movie"};
+    args.insert(args.end(), names.begin(), names.end());
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::string expected;
+    for (const std::string& name : names)
+        expected += name + ": 64x48, 1000 ms\n";
+    EXPECT_EQ(o.out, expected);
+}
+
 TEST_F(MediaCommand, PreviewFitsPicturesHdrAndMovies) {
     const std::string wide = Picture("wide.tga", 400, 100, qrx_RGBAn8(0, 128, 255, 255));
     Outcome o = Run({"preview", wide, dir.file("wide.png"), "--size", "100x100"});
@@ -124,10 +142,10 @@ TEST_F(MediaCommand, PreviewFitsPicturesHdrAndMovies) {
 
     if (HasProgram("ffmpeg")) {
         const std::string movie = Movie("clip.mp4", 1);
-        o = Run({"preview", movie, dir.file("clip.jpg"), "-s", "32x24"});
+        o = Run({"preview", movie, dir.file("clip.jpg"), "-s", "32x32"});
         ASSERT_EQ(o.status, 0) << o.err;
         preview = Load(dir.file("clip.jpg"));
-        EXPECT_EQ(preview->width, 32u);
+        EXPECT_EQ(preview->width, 32u);  // a movie keeps its shape too
         EXPECT_EQ(preview->height, 24u);
         EXPECT_GT(preview->at(16, 12).r, 200);
         EXPECT_LT(preview->at(16, 12).g, 60);

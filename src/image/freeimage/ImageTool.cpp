@@ -1,9 +1,12 @@
 #include "image/freeimage/ImageTool.h"
 
 #include <FreeImage.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/AtomicFile.h"
@@ -30,6 +33,25 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message) {
     const char* format = FreeImage_GetFormatFromFIF(fif);
     gSharedLog->log(qrx_log::error, "FreeImageErrorHandler", "(%s) %s", format ? format : "",
                     message ? message : "");
+}
+
+// libtiff's messages (FreeImage reads TIFF files through it) go to the shared
+// log instead of standard error; without a log they are dropped. libtiff is
+// FreeImage's own dependency, so its handlers are looked up in the process.
+void TiffMessageHandler(const char* module, const char* fmt, va_list ap) {
+    if (!gSharedLog || !fmt) return;
+    char text[1024];
+    vsnprintf(text, sizeof text, fmt, ap);
+    gSharedLog->log(qrx_log::warning, "libtiff", "%s%s%s", module ? module : "", module ? ": " : "",
+                    text);
+}
+
+void RouteTiffMessages() {
+    using Handler = void (*)(const char*, const char*, va_list);
+    using SetHandler = Handler (*)(Handler);
+    for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"})
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, name)))
+            set(&TiffMessageHandler);
 }
 
 // Unloads a bitmap when it goes out of scope.
@@ -87,6 +109,7 @@ ImageTool::ImageTool(const qrx_log* log) : mLog(log) {
     FreeImage_Initialise(FALSE);
     gSharedLog = log;
     FreeImage_SetOutputMessage(&FreeImageErrorHandler);
+    RouteTiffMessages();
 }
 
 ImageTool::~ImageTool() {
@@ -106,6 +129,15 @@ unsigned ImageTool::load(const std::string& path, qrx_image_RGBAn8& image, bool 
 
 unsigned ImageTool::load_nocache(const std::string& path, qrx_image_RGBAn8& image,
                                  bool premultiply) const {
+    return load_pixels(path, image, premultiply, false);
+}
+
+unsigned ImageTool::load_deep(const std::string& path, qrx_image_RGBAn8& image) const {
+    return load_pixels(path, image, false, true);
+}
+
+unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image, bool premultiply,
+                                bool deep) const {
     static const char* const kContext = "ImageTool::load_nocache";
     BitmapHolder bitmap(LoadFile(path));
     const unsigned width = bitmap.bitmap ? FreeImage_GetWidth(bitmap.bitmap) : 0;
@@ -117,6 +149,12 @@ unsigned ImageTool::load_nocache(const std::string& path, qrx_image_RGBAn8& imag
     }
 
     unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
+    if (deep && FreeImage_GetImageType(bitmap.bitmap) == FIT_UINT16) {
+        // 16-bit grey keeps its high byte.
+        FIBITMAP* grey = FreeImage_ConvertTo8Bits(bitmap.bitmap);
+        if (grey) bitmap.reset(grey);
+        bpp = FreeImage_GetBPP(bitmap.bitmap);
+    }
     if (FreeImage_GetImageType(bitmap.bitmap) != FIT_BITMAP || (bpp != 24 && bpp != 32)) {
         FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap.bitmap);
         if (!converted) {

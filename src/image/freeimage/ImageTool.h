@@ -23,7 +23,8 @@ enum image_tool_result : unsigned {
 class ImageTool {
 public:
     // Initialises FreeImage, makes `log` (may be null, not owned) the shared log
-    // and installs the message handler.
+    // and installs the message handlers (FreeImage's and libtiff's, whose
+    // lines would otherwise reach standard error).
     explicit ImageTool(const QRX::qrx_log* log = nullptr);
     // Leaves FreeImage; drops the shared log when it is still this tool's, so
     // that no tool writes to a log that may be gone.
@@ -41,6 +42,9 @@ public:
     // With `premultiply` the colours of 32-bit pictures are scaled by alpha.
     [[nodiscard]] unsigned load_nocache(const std::string& path, QRX::qrx_image_RGBAn8& image,
                                         bool premultiply) const;
+    // load_nocache() without premultiplying, which also reads 16-bit grey
+    // pictures (their high byte), which load_nocache() refuses with 80.
+    [[nodiscard]] unsigned load_deep(const std::string& path, QRX::qrx_image_RGBAn8& image) const;
     // Saves by the path's extension (".jpg", ".bmp", ".tga", ".png", ".tif",
     // ".tiff", any case): 0, 17 (other extension), 49 (FreeImage cannot save,
     // a write fails, or the image is empty) or 64 (no bitmap). The file is
@@ -75,6 +79,9 @@ public:
     static unsigned clear_cache();
 
 private:
+    unsigned load_pixels(const std::string& path, QRX::qrx_image_RGBAn8& image, bool premultiply,
+                         bool deep) const;
+
     const QRX::qrx_log* mLog;
 };
 
