@@ -304,7 +304,8 @@ int Info(const Arguments& args) {
         std::string line = path + ": " + info.format + ", " + std::to_string(info.width) + "x" +
                            std::to_string(info.height) + ", alpha: " + (info.alpha ? "yes" : "no");
         if (details.channels > 0)
-            line += ", " + std::to_string(details.channels) + " channels of " +
+            line += ", " + std::to_string(details.channels) +
+                    (details.channels == 1 ? " channel of " : " channels of ") +
                     std::to_string(details.bitsPerChannel) + " bits";
         if (details.layers >= 0)
             line += ", " + std::to_string(details.layers) +
