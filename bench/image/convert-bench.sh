@@ -43,32 +43,35 @@ for i in $(seq 1 "$hdrs"); do
   "$tool" convert "$work/w$i.png" "$work/hdr/$(printf 'h%03d' "$i").hdr"
 done
 
-now() { date +%s.%N; }
-# Runs a command twice into a fresh folder; prints the faster wall time.
+# Runs a command twice into a fresh folder; prints the faster run's wall
+# seconds and its processor seconds (user and system, workers included).
 best() {
   local out=$1; shift
-  local fastest=""
+  local fastest="" cpu="" measured
+  local TIMEFORMAT='%R %U %S'
   for round in 1 2; do
     rm -rf "$out"; mkdir -p "$out"
-    local start end took
-    start=$(now)
-    "$@" > /dev/null
-    end=$(now)
-    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$fastest" ] || awk -v t="$took" -v f="$fastest" 'BEGIN { exit !(t < f) }'; then
-      fastest=$took
+    measured=$({ time "$@" > /dev/null 2>&1; } 2>&1)
+    read -r wall user system <<< "$measured"
+    if [ -z "$fastest" ] || awk -v t="$wall" -v f="$fastest" 'BEGIN { exit !(t < f) }'; then
+      fastest=$wall
+      cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.3f", u + s }')
     fi
   done
-  echo "$fastest"
+  echo "$fastest $cpu"
 }
 
 row() {
-  local name=$1 files=$2 ours=$3 theirs=$4
-  printf '%-34s %6s %12s %12s %8.2fx\n' "$name" "$files" "$ours" "$theirs" \
-    "$(awk -v m="$theirs" -v v="$ours" 'BEGIN { print m / v }')"
+  local name=$1 files=$2
+  local ours_wall ours_cpu theirs_wall theirs_cpu
+  read -r ours_wall ours_cpu <<< "$3"
+  read -r theirs_wall theirs_cpu <<< "$4"
+  printf '%-34s %5s %9s %9s %9s %9s %8.2fx\n' "$name" "$files" "$ours_wall" "$theirs_wall" \
+    "$ours_cpu" "$theirs_cpu" "$(awk -v m="$theirs_wall" -v v="$ours_wall" 'BEGIN { print m / v }')"
 }
 
-printf '%-34s %6s %12s %12s %9s\n' "conversion" "files" "vexlor-image" "mogrify" "speed-up"
+printf '%-34s %5s %9s %9s %9s %9s %9s\n' "conversion" "files" "wall ours" "mogrify" "cpu ours" \
+  "mogrify" "speed-up"
 # The same quality and chroma layout on both sides (no subsampling).
 ours=$(best "$work/out-v" "$tool" convert --to jpg --quality "$quality" --output-dir "$work/out-v" \
   "$work"/png/*.png)
@@ -88,5 +91,6 @@ ours=$(best "$work/out-v" "$tool" convert --to png --tone-map --output-dir "$wor
 theirs=$(best "$work/out-m" "$mogrify" -path "$work/out-m" -format png -quality 95 -depth 8 \
   "$work"/hdr/*.hdr)
 row "HDR 2048x1024 -> PNG (tone-mapped)" "$hdrs" "$ours" "$theirs"
-echo "wall seconds, the faster of two runs; speed-up = mogrify / vexlor-image;" \
+echo "seconds, the faster of two runs by wall time; cpu = user + system, workers" \
+  "included; speed-up = mogrify's wall time / vexlor-image's;" \
   "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
