@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Batch conversions with vexlor-image next to ImageMagick's mogrify, on the
-# same generated files, in one run: PNG to JPEG at one quality, then TGA, PSD
-# and HDR (tone-mapped) to PNG. Each side runs twice, alternately, and the
+# same generated files, in one run: PNG to JPEG at one quality (against
+# mogrify's own baseline JPEG, then against mogrify writing progressive JPEG as
+# vexlor-image does), then TGA, PSD and HDR (tone-mapped) to PNG. Each side runs twice, alternately, and the
 # faster of its two runs counts. Both sides use every processor: vexlor-image
 # its default worker count, mogrify its own threads.
 #
@@ -78,6 +79,10 @@ ours=$(best "$work/out-v" "$tool" convert --to jpg --quality "$quality" --output
 theirs=$(best "$work/out-m" "$mogrify" -path "$work/out-m" -format jpg -quality "$quality" \
   -sampling-factor 1x1 "$work"/png/*.png)
 row "PNG -> JPEG (quality $quality)" "$count" "$ours" "$theirs"
+# mogrify writing what vexlor-image writes: progressive, optimised coding.
+theirs=$(best "$work/out-m" "$mogrify" -path "$work/out-m" -format jpg -quality "$quality" \
+  -sampling-factor 1x1 -interlace JPEG -define jpeg:optimize-coding=true "$work"/png/*.png)
+row "  the same, mogrify progressive" "$count" "$ours" "$theirs"
 
 # PNG at zlib level 9 on both sides, as vexlor-image writes it.
 for kind in tga psd; do

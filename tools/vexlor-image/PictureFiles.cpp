@@ -102,6 +102,7 @@ void TgaLayout(const std::string& path, unsigned& channels, unsigned& bits) {
         channels = 1;
     } else if (!header.palette.empty()) {
         channels = header.entry_bytes() == 4 ? 4 : 3;
+        if (header.entry_bytes() == 2) bits = 5;
     } else if (header.depth == 32) {
         channels = 4;
     } else if (header.depth == 15 || header.depth == 16) {
