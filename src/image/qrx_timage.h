@@ -128,6 +128,10 @@ public:
 };
 
 // 8-bit red, green, blue, alpha: the image type every codec reads and fills.
+// Alpha is straight (colours not multiplied by it) unless the call that made
+// the image says otherwise: XCImageTool::LoadImageFromFilePath with
+// `premultiply` and LoadImageFromBuffer give premultiplied colours, and a
+// qrx_image_hdr holds RGBE bytes instead.
 class qrx_image_RGBAn8 : public qrx_timage<qrx_RGBAn8> {
 public:
     using qrx_timage::qrx_timage;
