@@ -211,6 +211,14 @@ size_t RunBatch(const std::vector<std::string>& names, int jobs, bool progressSh
         workers.push_back(std::move(worker));
     }
 
+    if (workers.empty()) {
+        // No worker could be started: the files are converted here.
+        sigaction(SIGPIPE, &previous, nullptr);
+        next->~atomic();
+        munmap(shared, sizeof(std::atomic<uint64_t>));
+        return RunHere(names, progress, job);
+    }
+
     std::vector<std::optional<Outcome>> outcomes(count);
     size_t printed = 0, succeeded = 0, done = 0;
     const auto printReady = [&] {
