@@ -3,10 +3,12 @@
 
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdr.h"
 #include "image/hdr/qrx_hdrtool.h"
+#include "image/hdr/qrx_image_hdr.h"
 #include "image/psd/qrx_psd.h"
 #include "image/tga/qrx_tgatool.h"
 
@@ -140,9 +143,14 @@ TEST_F(CommandFixture, InfoPrintsOneLinePerFileAndGoesOnPastFailures) {
                       missing = dir.file("missing.png");
     Result r = Run({"info", png, bad, tga, missing, hdr, psd, jpg});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, png + ": PNG, 3x2, alpha: yes\n" + tga + ": TGA, 3x2, alpha: yes\n" + hdr +
-                         ": HDR, 2x1, alpha: no\n" + psd + ": PSD, 3x2, alpha: yes\n" + jpg +
-                         ": JPEG, 3x2, alpha: no\n");
+    const auto bytes = [](const std::string& path) {
+        return ", " + std::to_string(testsupport::readFile(path).size()) + " bytes\n";
+    };
+    EXPECT_EQ(r.out, png + ": PNG, 3x2, alpha: yes, 4 channels of 8 bits" + bytes(png) + tga +
+                         ": TGA, 3x2, alpha: yes, 4 channels of 8 bits" + bytes(tga) + hdr +
+                         ": HDR, 2x1, alpha: no, 3 channels of 32 bits" + bytes(hdr) + psd +
+                         ": PSD, 3x2, alpha: yes, 4 channels of 8 bits, 1 layer" + bytes(psd) +
+                         jpg + ": JPEG, 3x2, alpha: no, 3 channels of 8 bits" + bytes(jpg));
     EXPECT_EQ(r.err, "vexlor-image: " + bad +
                          ": not a readable picture, or corrupted (code 33)\n"
                          "vexlor-image: " +
@@ -284,7 +292,8 @@ TEST_F(CommandFixture, InfoOfAHugeRunLengthTgaReadsItsHeaderOnly) {
     testsupport::writeFile(path, tga + runs);
     const Result r = Run({"info", path});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, path + ": TGA, 65535x2048, alpha: no\n");
+    EXPECT_EQ(r.out, path + ": TGA, 65535x2048, alpha: no, 1 channel of 8 bits, " +
+                         std::to_string(tga.size() + runs.size()) + " bytes\n");
     // Far below the 512 MB of decoded pixels (the process itself takes some
     // 40 MB, more under the sanitizers).
     rusage usage{};
@@ -308,9 +317,18 @@ TEST_F(CommandFixture, ProgressAndTerminalChecksApplyOnlyOnATerminal) {
     const std::string a = Make("a.png"), b = Make("b.png");
     Result r = RunOnTerminal({"convert", "--to", "tga", a, b});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("[1/2] " + a), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[2/2] " + b), std::string::npos) << r.out;
+    // One line, rewritten in place: files done of all, time spent.
+    EXPECT_NE(r.out.find("\r\033[K0/2 files, 0:00 elapsed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 of 2 files converted"), std::string::npos) << r.out;
+    r = RunOnTerminal({"convert", "-j", "1", "--to", "bmp", a, Bad("c.png"), b});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("1/3 files, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" remaining"), std::string::npos) << r.out;
+    // A message clears the progress line before it is printed.
+    EXPECT_NE(r.out.find("\r\033[Kvexlor-image: " + dir.file("c.png") + ": not a readable"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("2 of 3 files converted"), std::string::npos) << r.out;
 
     // Raw pixels are not written onto a terminal.
     r = RunOnTerminal({"decode", a});
@@ -360,6 +378,233 @@ TEST_F(CommandFixture, UsageErrorsExitWith2AndTouchNothing) {
     const Result version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("vexlor-image ", 0), 0u);
+}
+
+TEST_F(CommandFixture, OneAndTwoWorkersWriteTheSameBytesAndMessagesInArgumentOrder) {
+    std::vector<std::string> inputs, names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("p" + std::to_string(i));
+        inputs.push_back(Make(names.back() + (i % 2 ? ".tga" : ".png")));
+    }
+    names.push_back("sky");
+    inputs.push_back(MakeHdr("sky.hdr"));
+    names.push_back("doc");
+    inputs.push_back(MakePsd("doc.psd"));
+    const std::string bad = Bad("bad.png"), missing = dir.file("missing.png");
+    inputs.insert(inputs.begin() + 1, bad);
+    inputs.insert(inputs.begin() + 5, missing);
+    const std::string expected = "vexlor-image: " + bad +
+                                 ": not a readable picture, or corrupted (code 33)\n"
+                                 "vexlor-image: " +
+                                 missing + ": No such file or directory\n";
+    for (const char* jobs : {"1", "2"}) {
+        const std::string folder = dir.file(std::string("j") + jobs);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        std::vector<std::string> args = {"convert", "-j",           jobs,  "--to",
+                                         "jpg",     "--output-dir", folder};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_EQ(r.out, "") << jobs;
+        EXPECT_EQ(r.err, expected) << jobs;
+    }
+    for (const std::string& name : names) {
+        const std::string one = testsupport::readFile(dir.file("j1/" + name + ".jpg"));
+        EXPECT_FALSE(one.empty()) << name;
+        EXPECT_EQ(one, testsupport::readFile(dir.file("j2/" + name + ".jpg"))) << name;
+    }
+    EXPECT_EQ(QRX::qrx_path::parse(dir.file("j2"), false).size(), names.size());
+}
+
+TEST_F(CommandFixture, ConvertOptionsAreCheckedAndApplied) {
+    const std::string png = Make("a.png"), hdr = MakeHdr("sky.hdr");
+    const std::string existing = dir.file("existing.jpg"), folder = dir.file("out");
+    testsupport::writeFile(existing, "kept");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string error;    // part of standard error; none when empty
+        std::string written;  // a file the run leaves, under the test folder
+    };
+    const Case cases[] = {
+        {{"convert", "--quality", "10", png, dir.file("q10.jpg")}, 0, "", "q10.jpg"},
+        {{"convert", "--quality=100", png, dir.file("q100.jpg")}, 0, "", "q100.jpg"},
+        {{"convert", "--to", "JPG", "--quality", "60", "--output-dir", folder, png},
+         0,
+         "",
+         "out/a.JPG"},
+        {{"convert", "--quality", "0", png, dir.file("x.jpg")}, 2, "invalid quality '0'", ""},
+        {{"convert", "--quality", "101", png, dir.file("x.jpg")}, 2, "invalid quality '101'", ""},
+        {{"convert", "--quality", "9x", png, dir.file("x.jpg")}, 2, "invalid quality '9x'", ""},
+        {{"convert", "--quality"}, 2, "option '--quality' requires an argument", ""},
+        {{"convert", "--quality", "50", png, dir.file("x.png")}, 2, "--quality is for JPEG", ""},
+        {{"convert", "--to", "png", "--quality", "50", png}, 2, "--quality is for JPEG", ""},
+        {{"convert", "--resize", "2x2", png, dir.file("fit.png")}, 0, "", "fit.png"},
+        {{"convert", "--resize=6X6", png, dir.file("grown.png")}, 0, "", "grown.png"},
+        {{"convert", "--resize", "0x4", png, dir.file("x.png")}, 2, "invalid size '0x4'", ""},
+        {{"convert", "--resize", "4", png, dir.file("x.png")}, 2, "invalid size '4'", ""},
+        {{"convert", "--resize", "4x99999", png, dir.file("x.png")}, 2, "invalid size", ""},
+        {{"convert", "--resize", "2x2", hdr, dir.file("x.hdr")}, 1, "not resized into an HDR", ""},
+        {{"convert", "--tone-map", hdr, dir.file("mapped.png")}, 0, "", "mapped.png"},
+        {{"convert", hdr, dir.file("clamped.png")}, 0, "", "clamped.png"},
+        {{"convert", "--output-dir", folder, png, dir.file("x.png")},
+         2,
+         "--output-dir is for a batch",
+         ""},
+        {{"convert", "--to", "tga", "--output-dir", dir.file("nowhere"), png},
+         1,
+         dir.file("nowhere") + ": No such file or directory",
+         ""},
+        {{"convert", "--to", "tga", "--output-dir", png, png}, 1, png + ": Not a directory", ""},
+        {{"convert", "--to", "tga", "--output-dir", folder + "/", png}, 0, "", "out/a.tga"},
+        {{"convert", "--no-clobber", png, existing},
+         1,
+         "vexlor-image: " + existing + ": exists; kept as it is (--no-clobber)\n",
+         ""},
+        {{"convert", "--no-clobber", "--to", "bmp", png}, 0, "", "a.bmp"},
+        {{"convert", "--no-clobber", "--to", "bmp", png}, 1, "a.bmp: exists; kept as it is", ""},
+        {{"convert", "-j", "0", "--to", "tga", png}, 2, "invalid job count '0'", ""},
+        {{"convert", "--jobs=two", "--to", "tga", png}, 2, "invalid job count 'two'", ""},
+        {{"convert", "-j3", "--to", "gif", png}, 0, "", "a.gif"},
+        {{"info", "--quality", "5", png}, 2, "only for convert", ""},
+        {{"info", "--tone-map", png}, 2, "only for convert", ""},
+        {{"decode", "-j", "2", png}, 2, "only for convert", ""},
+        {{"decode", "--json", png}, 2, "'--json' is only for info", ""},
+        {{"info", "--format", "pam", png}, 2, "'--format' is only for decode", ""},
+        {{"decode", "--format", "bmp", png, "-o", dir.file("x.raw")},
+         2,
+         "unknown format 'bmp'",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << r.err;
+        if (c.error.empty())
+            EXPECT_EQ(r.err, "") << shown;
+        else
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << shown << r.err;
+        if (!c.written.empty()) {
+            EXPECT_TRUE(testsupport::exists(dir.file(c.written))) << shown;
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(existing), "kept");
+    for (const char* never : {"x.jpg", "x.png", "x.hdr", "x.raw", "a.tga"})
+        EXPECT_FALSE(testsupport::exists(dir.file(never))) << never;
+
+    // The quality reaches the encoder.
+    EXPECT_LT(testsupport::readFile(dir.file("q10.jpg")).size(),
+              testsupport::readFile(dir.file("q100.jpg")).size());
+    // Fitted keeping the 3:2 shape, down and up.
+    const auto load = [](const std::string& path) {
+        auto image = std::make_unique<qrx_image_RGBAn8>();
+        EXPECT_EQ(Korvel::ImageTool().load_nocache(path, *image, false), 0u) << path;
+        return image;
+    };
+    const auto fitted = load(dir.file("fit.png")), enlarged = load(dir.file("grown.png"));
+    const qrx_image_RGBAn8 &fit = *fitted, &grown = *enlarged;
+    EXPECT_EQ(fit.width, 2u);
+    EXPECT_EQ(fit.height, 1u);
+    EXPECT_EQ(grown.width, 6u);
+    EXPECT_EQ(grown.height, 4u);
+    // Tone-mapped as the HDR picture's displayable image, not clamped.
+    QRX::qrx_image_hdr picture;
+    ASSERT_EQ(QRX::qrx_hdrtool().load(hdr, picture), 0u);
+    const std::unique_ptr<qrx_image_RGBAn8> displayable(
+        picture.get_displayable_rgba_image(0, 0, true));
+    const auto mappedFile = load(dir.file("mapped.png")),
+               clampedFile = load(dir.file("clamped.png"));
+    const qrx_image_RGBAn8 &mapped = *mappedFile, &clamped = *clampedFile;
+    ASSERT_EQ(mapped.width, 2u);
+    ASSERT_EQ(mapped.height, 1u);
+    EXPECT_EQ(RgbaBytes(mapped), RgbaBytes(*displayable));
+    EXPECT_EQ(clamped.pixels[0].r, 255);  // 2.0, clamped to 1
+    EXPECT_EQ(clamped.pixels[0].b, 0);
+    EXPECT_NE(RgbaBytes(mapped), RgbaBytes(clamped));
+}
+
+TEST_F(CommandFixture, DecodeWritesAPamFileThatOtherProgramsRead) {
+    const std::string png = Make("a.png");
+    const std::string header =
+        "P7\nWIDTH 3\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    const std::string pam = dir.file("a.pam");
+    Result r = Run({"decode", "--format", "pam", png, "-o", pam});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testsupport::readFile(pam), header + PatternBytes());
+    r = Run({"decode", "--format=pam", png});
+    EXPECT_EQ(r.out, header + PatternBytes());
+    // Raw stays the default.
+    r = Run({"decode", png});
+    EXPECT_EQ(r.out, PatternBytes());
+    r = Run({"decode", "--format", "raw", png});
+    EXPECT_EQ(r.out, PatternBytes());
+
+    const std::string back = dir.file("back.rgba");
+    if (imagetest::HaveImageMagick()) {
+        ASSERT_EQ(imagetest::Run("convert '" + pam + "' -depth 8 'rgba:" + back + "'"), 0);
+    } else if (imagetest::HavePillow()) {
+        ASSERT_EQ(imagetest::Run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                 "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1])"
+                                 ".convert('RGBA').tobytes())\" '" +
+                                 pam + "' '" + back + "'"),
+                  0);
+    } else {
+        GTEST_SKIP() << "imagemagick or python3-pil missing";
+    }
+    EXPECT_EQ(testsupport::readFile(back), PatternBytes());
+}
+
+TEST_F(CommandFixture, InfoJsonIsReadByPythonsJsonModule) {
+    if (!testsupport::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 missing";
+    const std::string png = Make("a.png"), hdr = MakeHdr("sky.hdr"), psd = MakePsd("doc.psd");
+    // A name with a quote, a backslash, a tab and a byte that is not UTF-8.
+    const std::string odd = dir.file("we\"ird\\\tname\xff\xc3\xa9.png");
+    testsupport::writeFile(odd, testsupport::readFile(png));
+    const Result r = Run({"info", "--json", png, hdr, psd, odd, dir.file("missing.png")});
+    EXPECT_EQ(r.status, 1);
+    const std::string json = dir.file("info.json");
+    testsupport::writeFile(json, r.out);
+    const std::string script = dir.file("read.py");
+    testsupport::writeFile(script,
+                           "import json, os, sys\n"
+                           "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                           "    o = json.loads(line)\n"
+                           "    name = os.fsencode(o.pop('file')).hex()\n"
+                           "    print(name, json.dumps(o, sort_keys=True))\n");
+    const Result py = testsupport::runProgram("/usr/bin/python3", {script, json}, dir.path());
+    ASSERT_EQ(py.status, 0) << py.err;
+    const auto hex = [](const std::string& text) {
+        std::string out;
+        char digits[3];
+        for (unsigned char c : text) {
+            snprintf(digits, sizeof digits, "%02x", c);
+            out += digits;
+        }
+        return out;
+    };
+    const auto size = [](const std::string& path) {
+        return std::to_string(testsupport::readFile(path).size());
+    };
+    const std::string pngFields =
+        "{\"alpha\": true, \"bits_per_channel\": 8, \"channels\": 4, "
+        "\"file_size\": " +
+        size(png) +
+        ", \"format\": \"PNG\", \"height\": 2, \"layers\": null, "
+        "\"width\": 3}\n";
+    EXPECT_EQ(
+        py.out,
+        hex(png) + " " + pngFields + hex(hdr) +
+            " {\"alpha\": false, \"bits_per_channel\": 32, \"channels\": 3, "
+            "\"file_size\": " +
+            size(hdr) + ", \"format\": \"HDR\", \"height\": 1, \"layers\": null, \"width\": 2}\n" +
+            hex(psd) +
+            " {\"alpha\": true, \"bits_per_channel\": 8, \"channels\": 4, "
+            "\"file_size\": " +
+            size(psd) + ", \"format\": \"PSD\", \"height\": 2, \"layers\": 1, \"width\": 3}\n" +
+            hex(odd) + " " + pngFields);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Batch.h"
 #include "PictureFiles.h"
 #include "common/CommandLine.h"
 #include "foundation/XCReporter.h"
@@ -36,8 +37,11 @@ namespace vexlorimage {
 const char kMediaCommandsHelp[] =
     "  preview FILE OUT --size WxH  write a preview of FILE (picture, HDR or movie)\n"
     "                            fitted into W x H keeping its shape; an HDR\n"
-    "                            picture is tone-mapped as a 2:1 panorama\n"
-    "  snapleaf IN OUT --size WxH   write IN centred on a W x H Snapleaf card\n"
+    "                            picture is tone-mapped, and its preview is a 2:1\n"
+    "                            panorama (twice as wide as high)\n"
+    "  snapleaf IN OUT --size WxH   write IN on a Snapleaf card: a white W x H card\n"
+    "                            with IN centred at its own size, framed in black,\n"
+    "                            and signed \"Vexlor Snapleaf\" at its top left\n"
     "  movie FILE...             print the size and duration of each movie, whatever\n"
     "                            its extension\n";
 
@@ -222,6 +226,24 @@ int Movie(XCImageTool& tool, const Arguments& args) {
 }
 
 }  // namespace
+
+bool ResizePicture(const qrx_image_RGBAn8& source, qrx_image_RGBAn8& target, int width,
+                   int height) {
+    XCImageTool& tool = *XCImageTool::Create();
+    static bool ready = false;
+    if (!ready) {
+        MCProxyRenderingProductFactory factory;
+        tool.SetRenderingProductFactory(&factory);
+        ready = true;
+    }
+    try {
+        tool.StretchImage(source, &target, width, height, true);
+    } catch (const std::exception& e) {
+        Message(e.what());
+        return false;
+    }
+    return target.pixels && target.width > 0 && target.height > 0;
+}
 
 int RunMediaCommand(int argc, char** argv) {
     Arguments args;

@@ -2,7 +2,14 @@
 // platform's image and movie proxies: "preview", "snapleaf" and "movie".
 #pragma once
 
+#include "image/qrx_timage.h"
+
 namespace vexlorimage {
+
+// Fits `source` into width x height keeping its shape, through the image
+// services' stretch; false when nothing came out.
+[[nodiscard]] bool ResizePicture(const QRX::qrx_image_RGBAn8& source, QRX::qrx_image_RGBAn8& target,
+                                 int width, int height);
 
 // Help lines of these commands, for the program's help text.
 extern const char kMediaCommandsHelp[];

@@ -14,6 +14,9 @@
 #include "image/ImageCodecs.h"
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdr.h"
+#include "image/hdr/qrx_image_hdr.h"
+#include "image/psd/qrx_psd.h"
+#include "image/tga/qrx_tga.h"
 
 namespace vexlorimage {
 
@@ -55,6 +58,87 @@ unsigned ReadPictureInfo(const std::string& path, Korvel::ImageFileInfo& out) {
     return QRX::QRX_IMAGE_OK;
 }
 
+namespace {
+
+uint32_t Be32(const unsigned char* b) {
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// The layer count of a PSD file: the colour-mode data and image resources are
+// passed over by their lengths, as the reader does, and the layer info's count
+// read (negative when the first alpha channel is the merged transparency).
+// -1 when the file is shorter than its sections say.
+int PsdLayerCount(const std::string& path) {
+    FILE* file = QRX::qrx_path::open_regular(path);
+    if (!file) return -1;
+    int layers = -1;
+    unsigned char bytes[4];
+    bool ok = fseeko(file, 26, SEEK_SET) == 0;
+    for (int section = 0; ok && section < 2; ++section)
+        ok = fread(bytes, 1, 4, file) == 4 && fseeko(file, Be32(bytes), SEEK_CUR) == 0;
+    if (ok && fread(bytes, 1, 4, file) == 4) {
+        if (Be32(bytes) == 0) {
+            layers = 0;
+        } else if (fread(bytes, 1, 4, file) == 4) {
+            if (Be32(bytes) == 0) {
+                layers = 0;
+            } else if (fread(bytes, 1, 2, file) == 2) {
+                const auto count = static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
+                layers = count < 0 ? -count : count;
+            }
+        }
+    }
+    fclose(file);
+    return layers;
+}
+
+// Channels and bits of a TGA file from its header.
+void TgaLayout(const std::string& path, unsigned& channels, unsigned& bits) {
+    QRX::qrx_tga::reader reader;
+    if (!reader.open(path)) return;
+    const QRX::qrx_tga::header& header = reader.get_header();
+    bits = 8;
+    if (header.grey) {
+        channels = 1;
+    } else if (!header.palette.empty()) {
+        channels = header.entry_bytes() == 4 ? 4 : 3;
+        if (header.entry_bytes() == 2) bits = 5;
+    } else if (header.depth == 32) {
+        channels = 4;
+    } else if (header.depth == 15 || header.depth == 16) {
+        channels = 3;
+        bits = 5;
+    } else {
+        channels = 3;
+    }
+}
+
+}  // namespace
+
+unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
+    const unsigned result = ReadPictureInfo(path, out.header);
+    if (result != QRX::QRX_IMAGE_OK) return result;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) out.fileSize = static_cast<unsigned long long>(st.st_size);
+    const std::string& format = out.header.format;
+    if (format == "HDR") {
+        out.channels = 3;
+        out.bitsPerChannel = 32;
+    } else if (format == "TGA") {
+        TgaLayout(path, out.channels, out.bitsPerChannel);
+    } else if (format == "PSD") {
+        QRX::qrx_psd::reader reader;
+        if (reader.open(path)) {
+            out.channels = reader.psd_header()->channels;
+            out.bitsPerChannel = reader.psd_header()->depth;
+        }
+        out.layers = PsdLayerCount(path);
+    } else if (!Korvel::ImageTool().get_layout(path, out.channels, out.bitsPerChannel)) {
+        out.channels = out.bitsPerChannel = 0;
+    }
+    return QRX::QRX_IMAGE_OK;
+}
+
 bool IsWritableExtension(std::string extension) {
     return Korvel::ImageCodecs::shared().writerForExtension(extension) != nullptr;
 }
@@ -66,39 +150,17 @@ std::string WrittenExtensions() {
     return list;
 }
 
-unsigned SavePicture(const std::string& path, const Picture& picture, const QRX::qrx_log* log) {
-    if (!picture.image) return QRX::QRX_IMAGE_CANNOT_WRITE;
-    // A new file (or the replacement of a regular one or a link) is created in
-    // the target's folder: one that cannot be written is told apart from a
-    // failed write. A device or a FIFO is written in place wherever it is.
-    struct stat st;
-    const bool special = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                         !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode);
-    const std::string folder = qrx_path(path).get_path();
-    if (!special && access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
-        return QRX::QRX_IMAGE_CANNOT_CREATE;
-    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
-    const Korvel::ImageCodec* writer =
-        codecs.writerForExtension(Korvel::ImageCodecs::ExtensionOf(path));
-    if (!writer) return Korvel::IMAGE_TOOL_UNKNOWN_FORMAT;
-    // RGBE pixels go as they are to an HDR writer, clamped to 8 bits elsewhere.
-    if (picture.hdr && writer->kind != Korvel::CodecKind::kHdr) {
-        const auto converted = ToRGBA8(picture);
-        if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-        return codecs.save(path, *converted, log);
-    }
-    return codecs.save(path, *picture.image, log);
-}
+namespace {
 
-std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture) {
-    const qrx_image_RGBAn8& source = *picture.image;
+// A top-down 8-bit copy; RGBE pixels clamped to 0..1. Null when memory runs out.
+std::unique_ptr<qrx_image_RGBAn8> EightBitCopy(const qrx_image_RGBAn8& source, bool hdr) {
     auto out = std::make_unique<qrx_image_RGBAn8>(source.width, source.height);
     if (source.pixel_count() > 0 && (!out->pixels || !source.pixels)) return nullptr;
     for (unsigned y = 0; y < source.height; ++y) {
         const unsigned from = source.y_inverted ? source.height - 1 - y : y;
         for (unsigned x = 0; x < source.width; ++x) {
             const qrx_RGBAn8& p = source.at(x, from);
-            if (!picture.hdr) {
+            if (!hdr) {
                 out->at(x, y) = p;
                 continue;
             }
@@ -113,6 +175,62 @@ std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+unsigned SavePicture(const std::string& path, const Picture& picture, const QRX::qrx_log* log,
+                     const SaveOptions& options) {
+    if (!picture.image) return QRX::QRX_IMAGE_CANNOT_WRITE;
+    // A new file (or the replacement of a regular one or a link) is created in
+    // the target's folder: one that cannot be written is told apart from a
+    // failed write. A device or a FIFO is written in place wherever it is.
+    struct stat st;
+    const bool special = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                         !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode);
+    const std::string folder = qrx_path(path).get_path();
+    if (!special && access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+        return QRX::QRX_IMAGE_CANNOT_CREATE;
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    const Korvel::ImageCodec* writer =
+        codecs.writerForExtension(Korvel::ImageCodecs::ExtensionOf(path));
+    if (!writer) return Korvel::IMAGE_TOOL_UNKNOWN_FORMAT;
+    // RGBE pixels go as they are to an HDR writer, to 8 bits elsewhere.
+    std::unique_ptr<qrx_image_RGBAn8> converted;
+    const qrx_image_RGBAn8* pixels = picture.image.get();
+    if (picture.hdr && writer->kind != Korvel::CodecKind::kHdr) {
+        converted = ToRGBA8(picture, options.toneMap);
+        if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+        pixels = converted.get();
+    }
+    // A chosen JPEG quality goes to the table's JPEG writer, FreeImage's.
+    if (options.jpegQuality > 0 && writer->type == Korvel::XCExtensionTool::eFileTypeJPEG &&
+        writer->name == "FreeImage") {
+        if (pixels->y_inverted) {
+            converted = EightBitCopy(*pixels, false);
+            if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+            pixels = converted.get();
+        }
+        return Korvel::ImageTool(log).save_as(path, *pixels, ".jpg", options.jpegQuality);
+    }
+    return codecs.save(path, *pixels, log);
+}
+
+bool IsJpegExtension(std::string_view extension) {
+    const Korvel::ImageCodec* writer = Korvel::ImageCodecs::shared().writerForExtension(extension);
+    return writer && writer->type == Korvel::XCExtensionTool::eFileTypeJPEG;
+}
+
+std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture, bool toneMap) {
+    if (picture.hdr && toneMap) {
+        const auto* hdr = dynamic_cast<const QRX::qrx_image_hdr*>(picture.image.get());
+        if (hdr) {
+            std::unique_ptr<qrx_image_RGBAn8> mapped(hdr->get_displayable_rgba_image(0, 0, true));
+            if (!mapped || (!mapped->pixels && mapped->pixel_count() > 0)) return nullptr;
+            return mapped;
+        }
+    }
+    return EightBitCopy(*picture.image, picture.hdr);
 }
 
 const char* ResultText(unsigned code) {

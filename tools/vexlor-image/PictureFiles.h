@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/qrx_log.h"
 #include "image/ImageCodecs.h"
@@ -34,19 +35,43 @@ struct Picture {
 // answers an image result code.
 [[nodiscard]] unsigned ReadPictureInfo(const std::string& path, Korvel::ImageFileInfo& out);
 
+// What `info` prints of a file, from its header alone.
+struct PictureDetails {
+    Korvel::ImageFileInfo header;  // format, width, height, alpha
+    unsigned channels = 0;         // as stored; 0 when the header does not tell
+    unsigned bitsPerChannel = 0;   // 32 for HDR's floating-point colours
+    int layers = -1;               // PSD only: the layer records, -1 elsewhere
+    unsigned long long fileSize = 0;
+};
+
+// The details of `path`; answers an image result code.
+[[nodiscard]] unsigned ReadPictureDetails(const std::string& path, PictureDetails& out);
+
 // Whether an output extension (with or without its dot, any case) is written.
 [[nodiscard]] bool IsWritableExtension(std::string extension);
 // The written extensions, comma-separated, for the help text.
 [[nodiscard]] std::string WrittenExtensions();
 
+// How a picture is written.
+struct SaveOptions {
+    int jpegQuality = 0;   // 1 to 100; 0 keeps the writer's own (98)
+    bool toneMap = false;  // HDR to 8 bits tone-mapped rather than clamped
+};
+
 // Saves by the extension of `path`, through the table's writer for it;
 // answers an image result code.
 [[nodiscard]] unsigned SavePicture(const std::string& path, const Picture& picture,
-                                   const QRX::qrx_log* log);
+                                   const QRX::qrx_log* log, const SaveOptions& options = {});
 
-// The picture as 8-bit RGBA rows, top row first: HDR colours are clamped to
-// 0..1 and scaled to 0..255 with opaque alpha. Null when memory runs out.
-[[nodiscard]] std::unique_ptr<QRX::qrx_image_RGBAn8> ToRGBA8(const Picture& picture);
+// Whether an output extension names JPEG.
+[[nodiscard]] bool IsJpegExtension(std::string_view extension);
+
+// The picture as 8-bit RGBA rows, top row first. HDR colours are clamped to
+// 0..1 and scaled to 0..255 with opaque alpha; with `toneMap` they go through
+// the HDR picture's displayable image instead, tone-mapped to key 0.18, which
+// is a 2:1 panorama of the picture's width. Null when memory runs out.
+[[nodiscard]] std::unique_ptr<QRX::qrx_image_RGBAn8> ToRGBA8(const Picture& picture,
+                                                             bool toneMap = false);
 
 // A short English text for an image result code.
 const char* ResultText(unsigned code);

@@ -2,6 +2,7 @@
 // over the image layer. Exit status 0 on success, 1 when a file fails (the
 // other files are still done), 2 on a usage error.
 #include <limits.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,13 +10,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Batch.h"
 #include "PictureFiles.h"
 #include "common/CommandLine.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/XCReporter.h"
+#include "foundation/XCThread.h"
 #include "foundation/qrx_path.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
 #include "MediaCommands.h"
@@ -36,27 +41,45 @@ constexpr const char kHelp[] =
     "Read, decode and convert picture files.\n"
     "\n"
     "Commands:\n"
-    "  info FILE...              print the format, width, height and alpha of each FILE\n"
-    "  decode FILE [-o OUT]      write the picture as raw 8-bit RGBA, top row first,\n"
-    "                            to OUT or to standard output\n"
+    "  info FILE...              print the format, width, height, channels, bits per\n"
+    "                            channel, alpha, PSD layer count and file size of\n"
+    "                            each FILE, from its header alone\n"
+    "  decode FILE [-o OUT]      write the picture as 8-bit RGBA, top row first, to\n"
+    "                            OUT or to standard output: raw pixels, or a Netpbm\n"
+    "                            PAM file with --format pam\n"
     "  convert IN OUT            save IN as OUT, in the format OUT's extension names\n"
-    "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE; nothing\n"
-    "                            is written when two FILEs would give one output\n"
+    "  convert --to EXT FILE...  convert each FILE to format EXT, beside FILE or in\n"
+    "                            --output-dir, on several processors at once;\n"
+    "                            nothing is written when two FILEs would give one\n"
+    "                            output\n"
 #ifdef VEXLOR_MEDIA_COMMANDS
     "%s"
 #endif
     "\n"
     "Options:\n"
-    "  -o, --output=OUT   (decode) write to OUT instead of standard output\n"
-    "  -t, --to=EXT       (convert) the output format of a batch conversion\n"
-    "  -v, --verbose      also print the codecs' own messages (FreeImage's and\n"
-    "                     libtiff's included)\n"
-    "  -h, --help         display this help and exit\n"
-    "      --version      output version information and exit\n"
+    "  -o, --output=OUT      (decode) write to OUT instead of standard output\n"
+    "      --format=FORMAT   (decode) raw (the default) or pam\n"
+    "      --json            (info) one JSON object per file, on a line of its own\n"
+    "  -t, --to=EXT          (convert) the output format of a batch conversion\n"
+    "  -j, --jobs=N          (convert) convert N files at once (default: the\n"
+    "                        processor count, VXR_FORCE_CPUCOUNT or VXR_MAX_CPUCOUNT\n"
+    "                        when set)\n"
+    "      --output-dir=DIR  (convert) write a batch's outputs into DIR\n"
+    "      --quality=N       (convert) JPEG quality from 1 to 100 (default 98)\n"
+    "      --resize=WxH      (convert) fit the picture into W x H, keeping its shape\n"
+    "      --tone-map        (convert) HDR to 8 bits tone-mapped (to key 0.18) as a\n"
+    "                        2:1 panorama of the picture's width, instead of clamped\n"
+    "      --no-clobber      (convert) keep an existing output and report it\n"
+    "  -v, --verbose         also print the codecs' own messages (FreeImage's and\n"
+    "                        libtiff's included)\n"
+    "  -h, --help            display this help and exit\n"
+    "      --version         output version information and exit\n"
     "\n"
     "HDR, TGA and PSD files are read by our own codecs, any other picture through\n"
     "FreeImage, then the toolkit's readers.\n"
     "Written formats: %s.\n"
+    "Messages go to standard error, per file in the order of the arguments; on a\n"
+    "terminal one line there shows the files done, the time spent and the time left.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file fails (the other files are still\n"
     "done), 2 on a usage error.\n";
@@ -64,10 +87,7 @@ constexpr const char kHelp[] =
 // Codec messages, shown with --verbose.
 class StderrLog : public QRX::qrx_log {
 public:
-    void output(const char* line) const override {
-        ClearProgress();
-        fprintf(stderr, "%s: %s\n", kProgram, line);
-    }
+    void output(const char* line) const override { vexlorimage::Message(line); }
 };
 
 struct Arguments {
@@ -75,9 +95,26 @@ struct Arguments {
     std::vector<std::string> operands;
     std::optional<std::string> output;
     std::optional<std::string> to;
+    std::optional<std::string> jobs;
+    std::optional<std::string> quality;
+    std::optional<std::string> resize;
+    std::optional<std::string> outputDir;
+    std::optional<std::string> format;
+    bool toneMap = false;
+    bool noClobber = false;
+    bool json = false;
     bool verbose = false;
     bool help = false;
     bool version = false;
+};
+
+// What convert does to each file, once the arguments are checked.
+struct ConvertSettings {
+    int jobs = 1;
+    int width = 0;  // --resize box, 0 without
+    int height = 0;
+    bool noClobber = false;
+    vexlorimage::SaveOptions save;
 };
 
 int UsageError(const std::string& problem) {
@@ -85,8 +122,7 @@ int UsageError(const std::string& problem) {
 }
 
 void FileError(const std::string& path, const std::string& problem) {
-    ClearProgress();
-    fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), problem.c_str());
+    vexlorimage::Message(path + ": " + problem);
 }
 
 void CodeError(const std::string& path, unsigned code) {
@@ -120,6 +156,22 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             args.version = true;
         } else if (arg == "-v" || arg == "--verbose") {
             args.verbose = true;
+        } else if (arg == "--tone-map") {
+            args.toneMap = true;
+        } else if (arg == "--no-clobber") {
+            args.noClobber = true;
+        } else if (arg == "--json") {
+            args.json = true;
+        } else if (auto jobsProblem = value("-j", "--jobs", args.jobs)) {
+            if (!jobsProblem->empty()) return *jobsProblem;
+        } else if (auto qualityProblem = value("--quality", "--quality", args.quality)) {
+            if (!qualityProblem->empty()) return *qualityProblem;
+        } else if (auto resizeProblem = value("--resize", "--resize", args.resize)) {
+            if (!resizeProblem->empty()) return *resizeProblem;
+        } else if (auto dirProblem = value("--output-dir", "--output-dir", args.outputDir)) {
+            if (!dirProblem->empty()) return *dirProblem;
+        } else if (auto formatProblem = value("--format", "--format", args.format)) {
+            if (!formatProblem->empty()) return *formatProblem;
         } else if (auto outputProblem = value("-o", "--output", args.output)) {
             if (!outputProblem->empty()) return *outputProblem;
         } else if (auto toProblem = value("-t", "--to", args.to)) {
@@ -158,6 +210,61 @@ bool SameOutput(const std::string& a, const std::string& b) {
     return a == b || OutputPlace(a) == OutputPlace(b) || SameFile(a, b);
 }
 
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// that are not UTF-8 become \udcXX, as Python's surrogate escapes, so that the
+// name reads back to its bytes.
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const auto escape = [&](unsigned code) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\u%04x", code);
+        out += hex;
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole, shortest-form UTF-8 sequence outside the surrogates, or one byte escaped.
+        size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        if (c > 0xf4) length = 0;
+        bool valid = length > 0 && i + length <= size;
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (bytes[i + k] & 0xc0) == 0x80;
+        if (valid && length == 3) {
+            const unsigned second = bytes[i + 1];
+            valid = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0);
+        }
+        if (valid && length == 4) {
+            const unsigned second = bytes[i + 1];
+            valid = !(c == 0xf0 && second < 0x90) && !(c == 0xf4 && second >= 0x90);
+        }
+        if (!valid) {
+            escape(0xdc00 + c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out + "\"";
+}
+
 int Info(const Arguments& args) {
     int status = kSuccess;
     for (const std::string& path : args.operands) {
@@ -166,17 +273,48 @@ int Info(const Arguments& args) {
             continue;
         }
         // The header alone: no pixels are decoded to print a size.
-        Korvel::ImageFileInfo info;
-        const unsigned result = vexlorimage::ReadPictureInfo(path, info);
+        vexlorimage::PictureDetails details;
+        const unsigned result = vexlorimage::ReadPictureDetails(path, details);
         if (result != 0) {
             CodeError(path, result);
             status = kFileFailed;
             continue;
         }
-        printf("%s: %s, %ux%u, alpha: %s\n", path.c_str(), info.format.c_str(), info.width,
-               info.height, info.alpha ? "yes" : "no");
+        const Korvel::ImageFileInfo& info = details.header;
+        if (args.json) {
+            printf(
+                "{\"file\": %s, \"format\": %s, \"width\": %u, \"height\": %u, "
+                "\"channels\": %u, \"bits_per_channel\": %u, \"alpha\": %s, \"layers\": %s, "
+                "\"file_size\": %llu}\n",
+                JsonString(path).c_str(), JsonString(info.format).c_str(), info.width, info.height,
+                details.channels, details.bitsPerChannel, info.alpha ? "true" : "false",
+                details.layers < 0 ? "null" : std::to_string(details.layers).c_str(),
+                details.fileSize);
+            continue;
+        }
+        std::string line = path + ": " + info.format + ", " + std::to_string(info.width) + "x" +
+                           std::to_string(info.height) + ", alpha: " + (info.alpha ? "yes" : "no");
+        if (details.channels > 0)
+            line += ", " + std::to_string(details.channels) +
+                    (details.channels == 1 ? " channel of " : " channels of ") +
+                    std::to_string(details.bitsPerChannel) + " bits";
+        if (details.layers >= 0)
+            line += ", " + std::to_string(details.layers) +
+                    (details.layers == 1 ? " layer" : " layers");
+        line += ", " + std::to_string(details.fileSize) + " bytes";
+        puts(line.c_str());
+    }
+    if (fflush(stdout) != 0) {
+        FileError("standard output", strerror(errno));
+        return kFileFailed;
     }
     return status;
+}
+
+// The Netpbm PAM header of 8-bit RGBA pixels.
+std::string PamHeader(unsigned width, unsigned height) {
+    return "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+           "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
 }
 
 int Decode(const Arguments& args, const QRX::qrx_log* log) {
@@ -201,26 +339,40 @@ int Decode(const Arguments& args, const QRX::qrx_log* log) {
         CodeError(path, QRX::QRX_IMAGE_CANNOT_ALLOCATE);
         return kFileFailed;
     }
+    const std::string header =
+        args.format && *args.format == "pam" ? PamHeader(rgba->width, rgba->height) : "";
     const size_t bytes = static_cast<size_t>(rgba->pixel_count()) * 4;
+    const auto writeTo = [&](FILE* stream) {
+        return fwrite(header.data(), 1, header.size(), stream) == header.size() &&
+               (bytes == 0 || fwrite(rgba->pixels, 1, bytes, stream) == bytes);
+    };
     if (toStdout) {
-        if ((bytes > 0 && fwrite(rgba->pixels, 1, bytes, stdout) != bytes) || fflush(stdout) != 0) {
+        if (!writeTo(stdout) || fflush(stdout) != 0) {
             FileError("standard output", strerror(errno));
             return kFileFailed;
         }
         return kSuccess;
     }
-    if (!Korvel::AtomicFile::WriteFile(*args.output, rgba->pixels, bytes)) {
-        FileError(*args.output, strerror(errno));
+    Korvel::AtomicFile out(*args.output);
+    FILE* stream = out.open() ? out.stream() : nullptr;
+    if (!stream || !writeTo(stream) || !out.commit()) {
+        FileError(*args.output, strerror(errno ? errno : EIO));
         return kFileFailed;
     }
     return kSuccess;
 }
 
 // One conversion; reports its failure.
-bool ConvertOne(const std::string& in, const std::string& out, const QRX::qrx_log* log) {
+bool ConvertOne(const std::string& in, const std::string& out, const ConvertSettings& settings,
+                const QRX::qrx_log* log) {
     if (!CheckInput(in)) return false;
     if (SameFile(in, out)) {
         FileError(in, "the input and the output are the same file");
+        return false;
+    }
+    struct stat st;
+    if (settings.noClobber && lstat(out.c_str(), &st) == 0) {
+        FileError(out, "exists; kept as it is (--no-clobber)");
         return false;
     }
     vexlorimage::Picture picture;
@@ -229,7 +381,26 @@ bool ConvertOne(const std::string& in, const std::string& out, const QRX::qrx_lo
         CodeError(in, result);
         return false;
     }
-    result = vexlorimage::SavePicture(out, picture, log);
+#ifdef VEXLOR_MEDIA_COMMANDS
+    if (settings.width > 0) {
+        const Korvel::ImageCodec* writer =
+            Korvel::ImageCodecs::shared().writerForExtension(Korvel::ImageCodecs::ExtensionOf(out));
+        if (picture.hdr && writer && writer->kind == Korvel::CodecKind::kHdr) {
+            FileError(in, "an HDR picture is not resized into an HDR file");
+            return false;
+        }
+        const auto eightBit = vexlorimage::ToRGBA8(picture, settings.save.toneMap);
+        auto resized = std::make_unique<QRX::qrx_image_RGBAn8>();
+        if (!eightBit ||
+            !vexlorimage::ResizePicture(*eightBit, *resized, settings.width, settings.height)) {
+            FileError(in, "cannot resize the picture");
+            return false;
+        }
+        picture.image = std::move(resized);
+        picture.hdr = false;
+    }
+#endif
+    result = vexlorimage::SavePicture(out, picture, log, settings.save);
     if (result != 0) {
         CodeError(out, result);
         return false;
@@ -237,45 +408,132 @@ bool ConvertOne(const std::string& in, const std::string& out, const QRX::qrx_lo
     return true;
 }
 
-int Convert(const Arguments& args, const QRX::qrx_log* log) {
-    if (!args.to)
-        return ConvertOne(args.operands[0], args.operands[1], log) ? kSuccess : kFileFailed;
-
-    std::string extension = *args.to;
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    const size_t total = args.operands.size();
-    std::vector<std::string> outputs;
-    for (const std::string& in : args.operands) {
-        QRX::qrx_path out(in);
-        out.set_extension("." + extension);
-        outputs.push_back(out.get());
+int Convert(const Arguments& args, const ConvertSettings& settings, const QRX::qrx_log* log) {
+    std::vector<std::string> inputs, outputs;
+    if (!args.to) {
+        inputs = {args.operands[0]};
+        outputs = {args.operands[1]};
+    } else {
+        std::string extension = *args.to;
+        if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+        if (args.outputDir) {
+            struct stat st;
+            const int problem = stat(args.outputDir->c_str(), &st) != 0 ? errno
+                                : !S_ISDIR(st.st_mode)                  ? ENOTDIR
+                                                                        : 0;
+            if (problem != 0) {
+                FileError(*args.outputDir, strerror(problem));
+                return kFileFailed;
+            }
+        }
+        for (const std::string& in : args.operands) {
+            QRX::qrx_path out(in);
+            out.set_extension("." + extension);
+            std::string name = out.get();
+            if (args.outputDir) {
+                const std::string& dir = *args.outputDir;
+                name = dir + (dir.back() == '/' ? "" : "/") + out.get_name() + out.get_extension();
+            }
+            inputs.push_back(in);
+            outputs.push_back(name);
+        }
     }
+    const size_t total = inputs.size();
     // Two inputs that would write one output: nothing is written.
     for (size_t i = 0; i < total; ++i)
         for (size_t j = i + 1; j < total; ++j)
             if (SameOutput(outputs[i], outputs[j]))
-                return UsageError("convert: '" + args.operands[i] + "' and '" + args.operands[j] +
+                return UsageError("convert: '" + inputs[i] + "' and '" + inputs[j] +
                                   "' would both be written to '" + outputs[j] + "'");
     const bool terminal = isatty(STDERR_FILENO);
-    size_t converted = 0;
-    for (size_t i = 0; i < total; ++i) {
-        const std::string& in = args.operands[i];
-        const std::string& out = outputs[i];
-        if (terminal)
-            vexlortools::ShowProgress("[" + std::to_string(i + 1) + "/" + std::to_string(total) +
-                                      "] " + in);
-        if (ConvertOne(in, out, log)) ++converted;
-    }
-    if (terminal) {
-        ClearProgress();
-        fprintf(stderr, "%zu of %zu files converted\n", converted, total);
-    }
+    const size_t converted = vexlorimage::RunBatch(
+        inputs, settings.jobs, terminal && args.to.has_value(),
+        [&](size_t i) { return ConvertOne(inputs[i], outputs[i], settings, log); });
+    if (terminal && args.to) fprintf(stderr, "%zu of %zu files converted\n", converted, total);
     return converted == total ? kSuccess : kFileFailed;
+}
+
+// The processor count the thread layer gives, with its environment
+// overrides, without its note on the choice.
+int ProcessorCount() {
+    class Quiet : public Korvel::XIReporter {
+    public:
+        void Message(EMsgType, const char*) override {}
+    } quiet;
+    const Korvel::XStPushReporter scope(&quiet, true);
+    return Korvel::XCThread::GetCPUCount();
+}
+
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> Number(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// "WxH", each side from 1 to 32768.
+bool ParseBox(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const auto w = Number(text.substr(0, x), 1, 32768);
+    const auto h = Number(text.substr(x + 1), 1, 32768);
+    if (!w || !h) return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
+// Checks the options of convert into `settings`; answers the usage problem.
+std::string ConvertSettingsOf(const Arguments& args, ConvertSettings& settings) {
+    if (args.to) {
+        if (args.operands.empty()) return "convert: missing FILE";
+        if (!vexlorimage::IsWritableExtension(*args.to))
+            return "convert: cannot write format '" + *args.to + "'";
+    } else {
+        if (args.operands.size() != 2) return "convert: expects IN and OUT";
+        const std::string extension = QRX::qrx_path(args.operands[1]).get_extension();
+        if (!vexlorimage::IsWritableExtension(extension))
+            return "convert: cannot write format of '" + args.operands[1] + "'";
+        if (args.outputDir) return "convert: --output-dir is for a batch with --to EXT";
+    }
+    if (args.outputDir && args.outputDir->empty()) return "convert: empty output folder name";
+    settings.jobs = ProcessorCount();
+    if (args.jobs) {
+        const auto jobs = Number(*args.jobs, 1, 1024);
+        if (!jobs) return "invalid job count '" + *args.jobs + "' (expected 1 to 1024)";
+        settings.jobs = *jobs;
+    }
+    if (args.quality) {
+        const auto quality = Number(*args.quality, 1, 100);
+        if (!quality) return "invalid quality '" + *args.quality + "' (expected 1 to 100)";
+        const std::string out =
+            args.to ? *args.to : Korvel::ImageCodecs::ExtensionOf(args.operands[1]);
+        if (!vexlorimage::IsJpegExtension(out)) return "convert: --quality is for JPEG outputs";
+        settings.save.jpegQuality = *quality;
+    }
+    if (args.resize) {
+#ifdef VEXLOR_MEDIA_COMMANDS
+        if (!ParseBox(*args.resize, settings.width, settings.height))
+            return "invalid size '" + *args.resize + "' (expected WxH, each from 1 to 32768)";
+#else
+        return "convert: --resize is not available in this build";
+#endif
+    }
+    settings.save.toneMap = args.toneMap;
+    settings.noClobber = args.noClobber;
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures of a batch are allocated and freed one after another: keeping
+    // the freed memory for the next saves the kernel zeroing new pages each time.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #ifdef VEXLOR_MEDIA_COMMANDS
     // The toolkit's readers back up FreeImage, and FFmpeg reads movies, as in
     // the application.
@@ -305,28 +563,30 @@ int main(int argc, char** argv) {
     if (!isInfo && !isDecode && !isConvert)
         return UsageError("unknown command '" + args.command + "'");
     if (args.output && !isDecode) return UsageError("option '-o' is only for decode");
+    if (args.format && !isDecode) return UsageError("option '--format' is only for decode");
+    if (args.json && !isInfo) return UsageError("option '--json' is only for info");
     if (args.to && !isConvert) return UsageError("option '--to' is only for convert");
+    if (!isConvert && (args.jobs || args.quality || args.resize || args.outputDir || args.toneMap ||
+                       args.noClobber))
+        return UsageError(
+            "options '--jobs', '--quality', '--resize', '--tone-map', '--output-dir' and "
+            "'--no-clobber' are only for convert");
 
     if (isInfo && args.operands.empty()) return UsageError("info: missing FILE");
     if (isDecode && args.operands.size() != 1) return UsageError("decode: expects one FILE");
     if (isDecode && args.output && args.output->empty())
         return UsageError("decode: empty output name");
+    if (isDecode && args.format && *args.format != "raw" && *args.format != "pam")
+        return UsageError("decode: unknown format '" + *args.format + "' (raw or pam)");
+    ConvertSettings settings;
     if (isConvert) {
-        if (args.to) {
-            if (args.operands.empty()) return UsageError("convert: missing FILE");
-            if (!vexlorimage::IsWritableExtension(*args.to))
-                return UsageError("convert: cannot write format '" + *args.to + "'");
-        } else {
-            if (args.operands.size() != 2) return UsageError("convert: expects IN and OUT");
-            const std::string extension = QRX::qrx_path(args.operands[1]).get_extension();
-            if (!vexlorimage::IsWritableExtension(extension))
-                return UsageError("convert: cannot write format of '" + args.operands[1] + "'");
-        }
+        const std::string convertProblem = ConvertSettingsOf(args, settings);
+        if (!convertProblem.empty()) return UsageError(convertProblem);
     }
 
     StderrLog log;
     const QRX::qrx_log* codecLog = args.verbose ? &log : nullptr;
     if (isInfo) return Info(args);
     if (isDecode) return Decode(args, codecLog);
-    return Convert(args, codecLog);
+    return Convert(args, settings, codecLog);
 }

@@ -218,7 +218,7 @@ unsigned ImageTool::save(const std::string& path, const qrx_image_RGBAn8& image)
 }
 
 unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& image,
-                            const std::string& extension) const {
+                            const std::string& extension, int jpeg_quality) const {
     static const char* const kContext = "ImageTool::save";
     // The extension compared as use_extension() does: without regard to case.
     const QRX::qrx_path file("x" + extension);
@@ -275,17 +275,76 @@ unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& ima
 
     // Written beside the target and put in its place only when every byte
     // was written and synced.
+    int flags = chosen->flags;
+    if (chosen->format == FIF_JPEG && jpeg_quality >= 1 && jpeg_quality <= 100)
+        flags = (kJpegFlags & ~0x7F) | jpeg_quality;
     AtomicFile out(path);
     FILE* stream = out.open() ? out.stream() : nullptr;
     FreeImageIO io = QRX::FreeImageStreamIO();
-    if (!stream ||
-        !FreeImage_SaveToHandle(chosen->format, bitmap.bitmap, &io, stream, chosen->flags) ||
+    if (!stream || !FreeImage_SaveToHandle(chosen->format, bitmap.bitmap, &io, stream, flags) ||
         !out.commit()) {
         if (gSharedLog)
             gSharedLog->log(qrx_log::error, kContext, "Cannot save image '%s'", path.c_str());
         return QRX::QRX_IMAGE_CANNOT_WRITE;
     }
     return QRX::QRX_IMAGE_OK;
+}
+
+bool ImageTool::get_layout(const std::string& path, unsigned& channels, unsigned& bits) const {
+    BitmapHolder bitmap(LoadFile(path, nullptr, FIF_LOAD_NOPIXELS));
+    if (!bitmap.bitmap) return false;
+    const unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
+    switch (FreeImage_GetImageType(bitmap.bitmap)) {
+        case FIT_BITMAP:
+            switch (FreeImage_GetColorType(bitmap.bitmap)) {
+                case FIC_PALETTE:
+                    channels = FreeImage_IsTransparent(bitmap.bitmap) ? 4 : 3;
+                    bits = 8;
+                    return true;
+                case FIC_MINISBLACK:
+                case FIC_MINISWHITE:
+                    channels = 1;
+                    bits = bpp;
+                    return true;
+                case FIC_RGBALPHA:
+                    channels = 4;
+                    break;
+                default:
+                    channels = bpp == 32 ? 4 : 3;
+                    break;
+            }
+            bits = bpp == 16 ? 5 : bpp / channels;
+            return true;
+        case FIT_UINT16:
+        case FIT_INT16:
+            channels = 1;
+            bits = 16;
+            return true;
+        case FIT_RGB16:
+            channels = 3;
+            bits = 16;
+            return true;
+        case FIT_RGBA16:
+            channels = 4;
+            bits = 16;
+            return true;
+        case FIT_FLOAT:
+            channels = 1;
+            bits = 32;
+            return true;
+        case FIT_RGBF:
+            channels = 3;
+            bits = 32;
+            return true;
+        case FIT_RGBAF:
+            channels = 4;
+            bits = 32;
+            return true;
+        default:
+            channels = 1;
+            bits = bpp;
+            return true;
+    }
 }
 
 unsigned ImageTool::get_bpp(const std::string& path) const {

@@ -52,9 +52,11 @@ public:
     [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image) const;
     // The same in the format an extension names (".jpg", ".bmp", ".tga",
     // ".png", ".tif", ".tiff", or ".gif": reduced to 256 colours without
-    // alpha), whatever the path's own extension.
+    // alpha), whatever the path's own extension. A JPEG is written at
+    // `jpeg_quality` (1 to 100) when it is given, else at 98; progressive,
+    // optimised and without chroma subsampling either way.
     [[nodiscard]] unsigned save_as(const std::string& path, const QRX::qrx_image_RGBAn8& image,
-                                   const std::string& extension) const;
+                                   const std::string& extension, int jpeg_quality = 0) const;
     // Bits per pixel of the file as FreeImage loads it, or 0.
     [[nodiscard]] unsigned get_bpp(const std::string& path) const;
     // FreeImage's name of the file's format ("PNG", "JPEG", ...) and whether the
@@ -65,6 +67,13 @@ public:
     // it so (PNG, JPEG, TIFF, ...); false when the file cannot be read.
     [[nodiscard]] bool get_header(const std::string& path, std::string& format, unsigned& width,
                                   unsigned& height, bool& has_alpha) const;
+
+    // Channels and bits per channel as the file stores them (a palette counts
+    // as its entries: 3 channels, or 4 with a transparent entry, of 8 bits),
+    // from the header alone where FreeImage can read it so; false when the
+    // file cannot be read.
+    [[nodiscard]] bool get_layout(const std::string& path, unsigned& channels,
+                                  unsigned& bits) const;
 
     // Empties the shared cache: 0, or 80 when that fails.
     static unsigned clear_cache();
