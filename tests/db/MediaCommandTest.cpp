@@ -151,7 +151,7 @@ TEST_F(MediaCommand, ImportsCountsAndReadsBackItsLibrary) {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(0u, result.out.find("[\n{\"uuid\": \""));
     EXPECT_NE(std::string::npos, result.out.find("\"path\": \"" + mediaFolder +
-                                                 "/a.jpg\", \"fileName\": \"a.jpg\"}\n]\n"));
+                                                 "/a.jpg\", \"file_name\": \"a.jpg\"}\n]\n"));
 
     EXPECT_EQ(0, RunIn({"remove", mediaFolder + "/a.jpg"}).status);
     result = RunIn({"list"});
@@ -175,8 +175,8 @@ TEST_F(MediaCommand, JsonCarriesEveryNameAsValidText) {
     const ProgramResult result = RunIn({"list", "--json"});
     ASSERT_EQ(0, result.status);
     for (const char* shown :
-         {"\"fileName\": \"tab\\u0009here.jpg\"", "\"fileName\": \"back\\\\slash.jpg\"",
-          "\"fileName\": \"bad\xef\xbf\xbd.jpg\"", "\"fileName\": \"\xc3\xa9t\xc3\xa9.jpg\""})
+         {"\"file_name\": \"tab\\u0009here.jpg\"", "\"file_name\": \"back\\\\slash.jpg\"",
+          "\"file_name\": \"bad\\udcff.jpg\"", "\"file_name\": \"\xc3\xa9t\xc3\xa9.jpg\""})
         EXPECT_NE(std::string::npos, result.out.find(shown)) << shown << "\n" << result.out;
 }
 
@@ -208,7 +208,7 @@ TEST_F(MediaCommand, OtherProcessesSeeEveryImportedFileExactlyOnce) {
     result = RunIn({"list", "--json"});
     ASSERT_EQ(0, result.status);
     std::map<std::string, int> seen;
-    const std::string key = "\"fileName\": \"";
+    const std::string key = "\"file_name\": \"";
     for (size_t at = result.out.find(key); at != std::string::npos;
          at = result.out.find(key, at + 1)) {
         const size_t begin = at + key.size();

@@ -18,6 +18,7 @@
 #include "Batch.h"
 #include "PictureFiles.h"
 #include "common/CommandLine.h"
+#include "common/JsonText.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCThread.h"
@@ -210,61 +211,6 @@ bool SameOutput(const std::string& a, const std::string& b) {
     return a == b || OutputPlace(a) == OutputPlace(b) || SameFile(a, b);
 }
 
-// A JSON string: quotes, backslashes and control characters escaped; bytes
-// that are not UTF-8 become \udcXX, as Python's surrogate escapes, so that the
-// name reads back to its bytes.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    const auto escape = [&](unsigned code) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\u%04x", code);
-        out += hex;
-    };
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        const unsigned char c = bytes[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7f) {
-            escape(c);
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // A whole, shortest-form UTF-8 sequence outside the surrogates, or one byte escaped.
-        size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
-        if (c > 0xf4) length = 0;
-        bool valid = length > 0 && i + length <= size;
-        for (size_t k = 1; valid && k < length; ++k)
-            valid = (bytes[i + k] & 0xc0) == 0x80;
-        if (valid && length == 3) {
-            const unsigned second = bytes[i + 1];
-            valid = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0);
-        }
-        if (valid && length == 4) {
-            const unsigned second = bytes[i + 1];
-            valid = !(c == 0xf0 && second < 0x90) && !(c == 0xf4 && second >= 0x90);
-        }
-        if (!valid) {
-            escape(0xdc00 + c);
-            ++i;
-            continue;
-        }
-        out.append(text, i, length);
-        i += length;
-    }
-    return out + "\"";
-}
-
 int Info(const Arguments& args) {
     int status = kSuccess;
     for (const std::string& path : args.operands) {
@@ -286,8 +232,9 @@ int Info(const Arguments& args) {
                 "{\"file\": %s, \"format\": %s, \"width\": %u, \"height\": %u, "
                 "\"channels\": %u, \"bits_per_channel\": %u, \"alpha\": %s, \"layers\": %s, "
                 "\"file_size\": %llu}\n",
-                JsonString(path).c_str(), JsonString(info.format).c_str(), info.width, info.height,
-                details.channels, details.bitsPerChannel, info.alpha ? "true" : "false",
+                vexlortools::JsonString(path).c_str(), vexlortools::JsonString(info.format).c_str(),
+                info.width, info.height, details.channels, details.bitsPerChannel,
+                info.alpha ? "true" : "false",
                 details.layers < 0 ? "null" : std::to_string(details.layers).c_str(),
                 details.fileSize);
             continue;

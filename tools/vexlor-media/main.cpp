@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
+#include "common/JsonText.h"
 #include "db/CVxlUUID.h"
 #include "db/XCMediasDatabase.h"
 #include "foundation/CChemin.h"
@@ -141,67 +142,17 @@ std::string FilePath(const std::string& url) {
     }
 }
 
-// JSON text: quotes, backslashes and control characters escaped; bytes that
-// are not UTF-8 become U+FFFD, since JSON must be UTF-8.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        const unsigned char c = bytes[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            // The length of a well-formed sequence starting here, or 0.
-            size_t length = 0;
-            if (c >= 0xC2 && c <= 0xDF)
-                length = 2;
-            else if (c >= 0xE0 && c <= 0xEF)
-                length = 3;
-            else if (c >= 0xF0 && c <= 0xF4)
-                length = 4;
-            bool valid = length > 0 && i + length <= size;
-            for (size_t k = 1; valid && k < length; ++k)
-                valid = (bytes[i + k] & 0xC0) == 0x80;
-            if (valid && length == 3) {
-                const unsigned b = bytes[i + 1];
-                valid = !(c == 0xE0 && b < 0xA0) && !(c == 0xED && b >= 0xA0);
-            } else if (valid && length == 4) {
-                const unsigned b = bytes[i + 1];
-                valid = !(c == 0xF0 && b < 0x90) && !(c == 0xF4 && b >= 0x90);
-            }
-            if (valid) {
-                out.append(text, i, length);
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 void PrintMedias(const std::vector<sMediaRecord>& records, bool json) {
     if (json) fputs("[\n", stdout);
     for (size_t i = 0; i < records.size(); ++i) {
         const sMediaRecord& record = records[i];
         const std::string path = FilePath(record.path);
         if (json) {
-            printf("{\"uuid\": %s, \"path\": %s, \"fileName\": %s}%s\n",
-                   JsonString(record.uuid.ToString()).c_str(), JsonString(path).c_str(),
-                   JsonString(record.fileName).c_str(), i + 1 < records.size() ? "," : "");
+            printf("{\"uuid\": %s, \"path\": %s, \"file_name\": %s}%s\n",
+                   vexlortools::JsonString(record.uuid.ToString()).c_str(),
+                   vexlortools::JsonString(path).c_str(),
+                   vexlortools::JsonString(record.fileName).c_str(),
+                   i + 1 < records.size() ? "," : "");
         } else {
             printf("%s\t%s\n", record.uuid.ToString().c_str(), path.c_str());
         }
