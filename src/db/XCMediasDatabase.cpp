@@ -282,18 +282,9 @@ bool XCMediasDatabase::SearchMediasByName(const char* fileName,
     request.AddSearchParameter("FileName", Text(fileName));
     XCSQLiteResult result;
     if (!Run(request, &result)) return false;
-    std::vector<sMediaRecord> found;
-    ReadMediaRows(result, found);
-    // A name that is also a column's name reads as that column in SQL and
-    // matches other rows: keep only the rows that carry the name itself.
-    const std::string name = Text(fileName);
-    size_t kept = 0;
-    for (sMediaRecord& record : found) {
-        if (record.fileName != name) continue;
-        records.push_back(std::move(record));
-        ++kept;
-    }
-    return kept > 0;
+    const size_t before = records.size();
+    ReadMediaRows(result, records);
+    return records.size() > before;
 }
 
 bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::string_view containing) {

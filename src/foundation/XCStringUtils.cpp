@@ -70,6 +70,13 @@ int XCStringUtils::readString(FILE* stream, std::string* out) {
     }
 }
 
+std::string XCStringUtils::lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 std::string XCStringUtils::quoteParameterString(const char* text) {
     std::string result = "\"";
     const char* p = text ? text : "";

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace Korvel {
 
@@ -23,6 +24,8 @@ public:
     // `text` between double quotes, with the backslash rules under which a
     // command line is split back into arguments.
     static std::string quoteParameterString(const char* text);
+    // `text` with ASCII capitals made small; other bytes unchanged.
+    static std::string lowerCase(std::string_view text);
 };
 
 }  // namespace Korvel

@@ -1,10 +1,10 @@
 #include "image/ImageCodecs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 
+#include "foundation/XCStringUtils.h"
 #include "foundation/qrx_path.h"
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdrtool.h"
@@ -20,13 +20,6 @@ using QRX::qrx_log;
 using QRX::qrx_RGBAn8;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // ---- HDR ----------------------------------------------------------------
 
@@ -235,7 +228,7 @@ ImageCodecs::ImageCodecs() {
 
 void ImageCodecs::add(ImageCodec codec) {
     for (std::string& extension : codec.extensions)
-        extension = Lower(extension);
+        extension = XCStringUtils::lowerCase(extension);
     mRows.push_back(std::make_unique<ImageCodec>(std::move(codec)));
 }
 
@@ -262,7 +255,8 @@ void ImageCodecs::addBehind(std::string_view behind, const ImageCodec& fallback)
 
 std::string ImageCodecs::ExtensionOf(std::string_view path) {
     const std::string extension = QRX::qrx_path(std::string(path)).get_extension();
-    return extension.size() > 1 ? Lower(std::string_view(extension).substr(1)) : std::string();
+    return extension.size() > 1 ? XCStringUtils::lowerCase(std::string_view(extension).substr(1))
+                                : std::string();
 }
 
 bool ImageCodecs::named(std::string_view extension) const {
@@ -361,7 +355,7 @@ const ImageCodec* ImageCodecs::writer(XCExtensionTool::EFileType type) const {
 
 const ImageCodec* ImageCodecs::writerForExtension(std::string_view extension) const {
     if (!extension.empty() && extension[0] == '.') extension.remove_prefix(1);
-    const std::string lower = Lower(extension);
+    const std::string lower = XCStringUtils::lowerCase(extension);
     if (lower.empty()) return nullptr;
     for (const auto& row : mRows)
         if (row->save && std::find(row->extensions.begin(), row->extensions.end(), lower) !=

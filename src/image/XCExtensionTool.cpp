@@ -1,5 +1,9 @@
 #include "image/XCExtensionTool.h"
 
+#include <algorithm>
+
+#include "foundation/XCStringUtils.h"
+
 namespace Korvel {
 
 namespace {
@@ -188,6 +192,23 @@ std::string XCExtensionTool::GetextensionFromName(const std::string& displayName
     for (const NamedType& entry : kTypes)
         if (displayName == entry.name) return entry.extension;
     return "jpg";
+}
+
+XCExtensionTool::StringList XCExtensionTool::SplitExtensionList(const std::string& extensionText) {
+    StringList extensions;
+    size_t begin = 0;
+    while (begin <= extensionText.size()) {
+        size_t end = extensionText.find('|', begin);
+        if (end == std::string::npos) end = extensionText.size();
+        if (end > begin) {
+            std::string extension = XCStringUtils::lowerCase(
+                std::string_view(extensionText).substr(begin, end - begin));
+            if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+                extensions.push_back(std::move(extension));
+        }
+        begin = end + 1;
+    }
+    return extensions;
 }
 
 }  // namespace Korvel

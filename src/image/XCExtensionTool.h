@@ -49,6 +49,8 @@ public:
     // Appends the pair unless the extension text is empty.
     static void AddExtension(const std::string& name, const std::string& extensionText,
                              StringList& names, StringList& extensionLists);
+    // The extensions of one "|"-separated list, in lower case, each once, in order.
+    static StringList SplitExtensionList(const std::string& extensionText);
 
     // Whether the extension of `text` (a file name or a bare extension) occurs
     // within the family's read extensions.

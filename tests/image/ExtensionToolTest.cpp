@@ -157,3 +157,11 @@ TEST(ExtensionToolTest, LibraryMediaNamesNeedAWholeReadExtension) {
     for (const auto& c : cases)
         EXPECT_EQ(c.media, Korvel::IsLibraryMediaName(c.name)) << c.name;
 }
+
+TEST(ExtensionToolTest, SplitExtensionListGivesEachExtensionOnceInLowerCase) {
+    using List = XCExtensionTool::StringList;
+    EXPECT_EQ((List{"jpg", "jpeg", "jpe"}),
+              XCExtensionTool::SplitExtensionList("JPG|jpeg||Jpe|jpg"));
+    EXPECT_EQ(List{}, XCExtensionTool::SplitExtensionList(""));
+    EXPECT_EQ(List{"tif"}, XCExtensionTool::SplitExtensionList("|TIF|"));
+}

@@ -3,10 +3,8 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
@@ -108,15 +106,7 @@ void addMovieRows() {
                        &loadMovieFrame,
                        &infoOfMovie,
                        {}};
-        std::stringstream split(lists[i]);
-        std::string extension;
-        while (std::getline(split, extension, '|')) {
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (std::find(row.extensions.begin(), row.extensions.end(), extension) ==
-                row.extensions.end())
-                row.extensions.push_back(extension);
-        }
+        row.extensions = XCExtensionTool::SplitExtensionList(lists[i]);
         ImageCodecs::shared().add(std::move(row));
     }
     ImageCodecs::shared().add({"FFmpeg",
