@@ -86,6 +86,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/main-window.png
         OPTIONAL)
 if(TARGET vexlor-image)
     install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    if(TARGET vexlor-image-platform)
+        # Where vexlor-image looks for its platform module.
+        get_target_property(module_dir vexlor-image-platform VEXLOR_INSTALL_DIR)
+        install(TARGETS vexlor-image-platform LIBRARY DESTINATION ${module_dir}
+                COMPONENT runtime)
+    endif()
     korvel_install_manual(vexlor-image.1)
 endif()
 if(TARGET vexlor-media)

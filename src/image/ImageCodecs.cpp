@@ -253,6 +253,40 @@ void ImageCodecs::addBehind(std::string_view behind, const ImageCodec& fallback)
         add(std::move(row));
 }
 
+void ImageCodecs::addPlatformReaders(const PlatformReaders& readers) {
+    if (has("toolkit")) return;
+    addBehind("FreeImage", {"toolkit",
+                            XCExtensionTool::eFileTypeNone,
+                            CodecKind::kPicture,
+                            {},
+                            false,
+                            false,
+                            readers.picture,
+                            readers.pictureInfo,
+                            {}});
+    XCExtensionTool::StringList names, lists;
+    XCExtensionTool::MovieExtensionIn(names, lists);
+    for (size_t i = 0; i < names.size(); ++i)
+        add({"FFmpeg",
+             XCExtensionTool::GetFileTypeFromName(names[i]),
+             CodecKind::kMovie,
+             XCExtensionTool::SplitExtensionList(lists[i]),
+             false,
+             false,
+             readers.movie,
+             readers.movieInfo,
+             {}});
+    add({"FFmpeg",
+         XCExtensionTool::eFileTypeNone,
+         CodecKind::kMovie,
+         {},
+         true,
+         false,
+         readers.movie,
+         readers.movieInfo,
+         {}});
+}
+
 std::string ImageCodecs::ExtensionOf(std::string_view path) {
     const std::string extension = QRX::qrx_path(std::string(path)).get_extension();
     return extension.size() > 1 ? XCStringUtils::lowerCase(std::string_view(extension).substr(1))

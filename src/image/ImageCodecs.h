@@ -87,6 +87,18 @@ public:
     // and header query (saving stays with the row it backs up).
     void addBehind(std::string_view behind, const ImageCodec& fallback);
 
+    // The platform's readers, which back up the image layer's rows.
+    struct PlatformReaders {
+        ImageCodec::Load picture;  // the toolkit's readers
+        ImageCodec::Info pictureInfo;
+        ImageCodec::Load movie;  // a movie's first frame
+        ImageCodec::Info movieInfo;
+    };
+    // Adds the platform's rows, once (later calls do nothing): a "toolkit"
+    // row behind every FreeImage row, then one "FFmpeg" row per movie type of
+    // the file-type table and one for any file.
+    void addPlatformReaders(const PlatformReaders& readers);
+
     // The rows that may read `path`, in the order to try them: the rows whose
     // extension matches, up to and including the first final one; or, when no
     // row names the extension, the rows open to any file. Movie rows only with

@@ -290,15 +290,26 @@ TEST_F(CommandFixture, InfoOfAHugeRunLengthTgaReadsItsHeaderOnly) {
     runs += '\x4D';
     const std::string path = dir.file("huge.tga");
     testsupport::writeFile(path, tga + runs);
+    // The dynamic loader names every library it loads.
+    setenv("LD_DEBUG", "files", 1);
     const Result r = Run({"info", path});
+    unsetenv("LD_DEBUG");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, path + ": TGA, 65535x2048, alpha: no, 1 channel of 8 bits, " +
                          std::to_string(tga.size() + runs.size()) + " bytes\n");
-    // Far below the 512 MB of decoded pixels (the process itself takes some
-    // 40 MB, more under the sanitizers).
+    // Started without the platform layer: neither its module nor Qt nor FFmpeg.
+    for (const char* library : {"vexlor-image-platform", "libQt6", "libavformat"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library;
+        // Far below the 512 MB of decoded pixels, and the program itself small
+        // (some 8 MB; more under the sanitizers).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kMostKilobytes = 160L * 1024;
+#else
+    constexpr long kMostKilobytes = 20L * 1024;
+#endif
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 384L * 1024) << "kilobytes";
+    EXPECT_LT(usage.ru_maxrss, kMostKilobytes) << "kilobytes";
 }
 
 TEST_F(CommandFixture, LibraryMessagesAreShownOnlyWhenVerbose) {

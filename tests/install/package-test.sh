@@ -2,7 +2,8 @@
 # The Debian packages and the desktop metadata, checked as a distribution
 # would: the desktop entry and the metainfo validate, lintian finds no error
 # in either package, each package holds every file of its part of the install
-# tree, and the unpacked runtime package runs vexlor-image and the utility.
+# tree, and the unpacked runtime package runs vexlor-image (with its platform
+# module) and the utility.
 # Usage: package-test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when a tool
 # it needs is missing.
 set -u
@@ -59,6 +60,10 @@ dpkg-deb -x "$runtime" "$work/root"
 version=$("$work/root/usr/bin/vexlor-image" --version) || fail "vexlor-image --version"
 echo "packaged: $version"
 "$work/root/usr/bin/vexlor-media" --version >/dev/null || fail "vexlor-media --version"
+# A preview needs the packaged platform module, found from the program's place.
+printf '\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\40\50\1\2\3\4' >"$work/dot.tga"
+"$work/root/usr/bin/vexlor-image" preview "$work/dot.tga" "$work/dot.png" --size 4x4 ||
+    fail "vexlor-image preview"
 XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=offscreen \
     "$work/root/usr/bin/vexlor-utility" --headless >"$work/out" 2>"$work/err" ||
     { cat "$work/err"; fail "the packaged utility headless"; }

@@ -13,14 +13,13 @@
 
 #include "Batch.h"
 #include "PictureFiles.h"
+#include "PlatformModule.h"
 #include "common/CommandLine.h"
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
 #include "image/XCExtensionTool.h"
 #include "image/services/XCImageTool.h"
-#include "platform/media/MCProxyRenderingProductFactory.h"
-#include "platform/ui/Application.h"
 
 using Korvel::XCExtensionTool;
 using QRX::qrx_image_RGBAn8;
@@ -186,17 +185,14 @@ int Preview(XCImageTool& tool, const Arguments& args, XCExtensionTool::EFileType
     return Save(tool, *preview, args.operands[1], type);
 }
 
-int Snapleaf(XCImageTool& tool, const Arguments& args, XCExtensionTool::EFileType type) {
+int Snapleaf(XCImageTool& tool, const PlatformModule& platform, const Arguments& args,
+             XCExtensionTool::EFileType type) {
     const std::string& in = args.operands[0];
     if (!CheckInput(in)) return kFileFailed;
     const std::unique_ptr<qrx_image_RGBAn8> picture(tool.LoadImageFromFilePath(in.c_str(), false));
     if (!picture || !picture->pixels) return FileError(in, "cannot read the picture");
     // The card's signature needs the toolkit's fonts; no window is ever shown.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int toolkitArgc = 1;
-    static char toolkitName[] = "vexlor-image";
-    static char* toolkitArgv[] = {toolkitName, nullptr};
-    platform::Application::initializeToolkit(toolkitArgc, toolkitArgv);
+    platform.initializeToolkit();
     qrx_image_RGBAn8 card;
     tool.MakeSnapleafImage(*picture, &card, args.width, args.height);
     if (!card.pixels) return FileError(in, "cannot draw the card");
@@ -232,8 +228,13 @@ bool ResizePicture(const qrx_image_RGBAn8& source, qrx_image_RGBAn8& target, int
     XCImageTool& tool = *XCImageTool::Create();
     static bool ready = false;
     if (!ready) {
-        MCProxyRenderingProductFactory factory;
-        tool.SetRenderingProductFactory(&factory);
+        std::string error;
+        const PlatformModule* platform = LoadPlatformModule(error);
+        if (!platform) {
+            Message("cannot resize without the platform module: " + error);
+            return false;
+        }
+        platform->useRenderingProducts(tool);
         ready = true;
     }
     try {
@@ -265,15 +266,21 @@ int RunMediaCommand(int argc, char** argv) {
             return UsageError(args.command + ": cannot write format of '" + args.operands[1] + "'");
     }
 
+    std::string error;
+    const PlatformModule* platform = LoadPlatformModule(error);
+    if (!platform) {
+        fprintf(stderr, "%s: %s needs the platform module: %s\n", kProgram, args.command.c_str(),
+                error.c_str());
+        return kFileFailed;
+    }
     StderrReporter reporter(args.verbose);
     const Korvel::XStPushReporter scope(&reporter, true);
-    MCProxyRenderingProductFactory factory;
     XCImageTool& tool = *XCImageTool::Create();
-    tool.SetRenderingProductFactory(&factory);
+    platform->useRenderingProducts(tool);
     try {
         if (isMovie) return Movie(tool, args);
         if (args.command == "preview") return Preview(tool, args, type);
-        return Snapleaf(tool, args, type);
+        return Snapleaf(tool, *platform, args, type);
     } catch (const std::exception& e) {
         fprintf(stderr, "%s: %s\n", kProgram, e.what());
         return kFileFailed;

@@ -25,7 +25,7 @@
 #include "foundation/qrx_path.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
 #include "MediaCommands.h"
-#include "platform/media/PlatformCodecs.h"
+#include "PlatformModule.h"
 #endif
 
 namespace {
@@ -483,8 +483,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #ifdef VEXLOR_MEDIA_COMMANDS
     // The toolkit's readers back up FreeImage, and FFmpeg reads movies, as in
-    // the application.
-    platform::media::registerPlatformCodecs();
+    // the application; the platform module is loaded only when one is asked.
+    vexlorimage::AddPlatformRowsOnDemand();
     if (const int status = vexlorimage::RunMediaCommand(argc, argv); status >= 0) return status;
 #endif
     Arguments args;

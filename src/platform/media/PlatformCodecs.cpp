@@ -8,18 +8,14 @@
 
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
-#include "image/XCExtensionTool.h"
 #include "platform/media/MovieInput.h"
 #include "platform/media/PlatformImage.h"
 
 namespace platform::media {
 
-using Korvel::CodecKind;
-using Korvel::ImageCodec;
 using Korvel::ImageCodecs;
 using Korvel::ImageFileInfo;
 using Korvel::LoadedImage;
-using Korvel::XCExtensionTool;
 using QRX::qrx_image_RGBAn8;
 
 namespace {
@@ -92,34 +88,6 @@ bool infoOfMovie(const std::string& path, ImageFileInfo& out) {
     return true;
 }
 
-// One row per movie type of the file-type table, then one for any file.
-void addMovieRows() {
-    XCExtensionTool::StringList names, lists;
-    XCExtensionTool::MovieExtensionIn(names, lists);
-    for (size_t i = 0; i < names.size(); ++i) {
-        ImageCodec row{"FFmpeg",
-                       XCExtensionTool::GetFileTypeFromName(names[i]),
-                       CodecKind::kMovie,
-                       {},
-                       false,
-                       false,
-                       &loadMovieFrame,
-                       &infoOfMovie,
-                       {}};
-        row.extensions = XCExtensionTool::SplitExtensionList(lists[i]);
-        ImageCodecs::shared().add(std::move(row));
-    }
-    ImageCodecs::shared().add({"FFmpeg",
-                               XCExtensionTool::eFileTypeNone,
-                               CodecKind::kMovie,
-                               {},
-                               true,
-                               false,
-                               &loadMovieFrame,
-                               &infoOfMovie,
-                               {}});
-}
-
 }  // namespace
 
 QRX::qrx_image_RGBAn8* straightImageOf(const QImage& picture) {
@@ -136,19 +104,12 @@ QRX::qrx_image_RGBAn8* straightImageOf(const QImage& picture) {
     return image.release();
 }
 
+ImageCodecs::PlatformReaders platformReaders() {
+    return {&loadWithToolkit, &infoWithToolkit, &loadMovieFrame, &infoOfMovie};
+}
+
 void registerPlatformCodecs() {
-    ImageCodecs& table = ImageCodecs::shared();
-    if (table.has("toolkit")) return;
-    table.addBehind("FreeImage", {"toolkit",
-                                  XCExtensionTool::eFileTypeNone,
-                                  CodecKind::kPicture,
-                                  {},
-                                  false,
-                                  false,
-                                  &loadWithToolkit,
-                                  &infoWithToolkit,
-                                  {}});
-    addMovieRows();
+    ImageCodecs::shared().addPlatformReaders(platformReaders());
 }
 
 }  // namespace platform::media

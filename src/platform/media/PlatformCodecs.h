@@ -5,6 +5,7 @@
 // nothing.
 #pragma once
 
+#include "image/ImageCodecs.h"
 #include "image/qrx_timage.h"
 
 class QImage;
@@ -12,6 +13,10 @@ class QImage;
 namespace platform::media {
 
 void registerPlatformCodecs();
+
+// The readers those rows use, for a program that registers the rows itself
+// and loads the platform layer only when a row is first asked.
+Korvel::ImageCodecs::PlatformReaders platformReaders();
 
 // The platform layer's own: a new top-down image of the picture's pixels with straight alpha; null
 // when the picture is null or memory runs out.
