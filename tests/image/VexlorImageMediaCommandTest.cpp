@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -206,4 +207,42 @@ TEST_F(MediaCommand, UsageErrorsExitWith2AndWriteNothing) {
     for (const char* command :
          {"preview FILE OUT --size WxH", "snapleaf IN OUT --size WxH", "movie FILE", "info FILE"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+TEST_F(MediaCommand, WithoutItsPlatformModuleTheCommandSaysWhyAndReadsTheRest) {
+    // A copy of the program in a folder of its own: no module beside it or
+    // where the package puts it; then a file of that name that is no module.
+    testsupport::TempDir bin;
+    const std::string program = bin.file("vexlor-image");
+    testsupport::writeFile(program, testsupport::readFile(kCommand));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const std::string png = dir.file("p.png");
+    qrx_image_RGBAn8 pixel(1, 1);
+    ASSERT_EQ(Korvel::ImageTool().save(png, pixel), 0u);
+    const std::string bmp = imagetest::DataPath("third_party/bmp_v5_alpha.bmp");
+    for (const bool broken : {false, true}) {
+        if (broken) testsupport::writeFile(bin.file("vexlor-image-platform.so"), "not a module");
+        const std::string why = broken ? "vexlor-image-platform.so" : "not found";
+        Outcome o = testsupport::runProgram(program, {"info", png}, outputs.path());
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        o = testsupport::runProgram(program, {"preview", png, dir.file("out.png"), "--size", "4x4"},
+                                    outputs.path());
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("vexlor-image: preview needs the platform module: "),
+                  std::string::npos)
+            << o.err;
+        EXPECT_NE(o.err.find(why), std::string::npos) << o.err;
+        // A picture only the toolkit reads: the reason once, then the file's failure.
+        o = testsupport::runProgram(program, {"info", bmp, bmp}, outputs.path());
+        EXPECT_EQ(o.status, 1);
+        const std::string missing =
+            "the toolkit's picture readers and the movie reader are "
+            "not available: ";
+        const size_t at = o.err.find(missing);
+        EXPECT_NE(at, std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find(missing, at + 1), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(bmp + ": "), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(testsupport::exists(dir.file("out.png")));
 }
