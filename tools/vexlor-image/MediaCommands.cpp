@@ -1,6 +1,5 @@
 #include "MediaCommands.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
