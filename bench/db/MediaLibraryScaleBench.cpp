@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MediaBenchSupport.h"
 #include "db/CVxlUUID.h"
 #include "db/XCMediasDatabase.h"
 #include "foundation/CChemin.h"
@@ -28,7 +28,8 @@
 namespace {
 
 using namespace Korvel;
-namespace fs = std::filesystem;
+using mediabench::Check;
+using mediabench::Folder;
 
 constexpr int kFiles = 10000;
 constexpr int kLibrary = 100000;
@@ -37,39 +38,10 @@ bool IsJpeg(std::string_view name) {
     return name.size() > 4 && name.substr(name.size() - 4) == ".jpg";
 }
 
-class Folder {
-public:
-    Folder() {
-        const char* root = getenv("KORVEL_BENCH_DIR");
-        std::string pattern = (fs::path(root && *root ? root : fs::temp_directory_path().string()) /
-                               "korvel_bench_XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        mPath = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(mPath, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::string& path() const { return mPath; }
-    std::string url() const { return CChemin(mPath).DonneURL(); }
-    std::string database() const { return mPath + "/VxlMediaDB.db"; }
-
-    // kFiles small files named "media N.jpg".
-    void Fill() const {
-        for (int i = 0; i < kFiles; ++i)
-            std::ofstream(mPath + "/media " + std::to_string(i) + ".jpg") << 'x';
-    }
-
-private:
-    std::string mPath;
-};
-
-void Check(int code, sqlite3* db, const char* what) {
-    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+// kFiles small files named "media N.jpg".
+void Fill(const Folder& folder) {
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(folder.path() + "/media " + std::to_string(i) + ".jpg") << 'x';
 }
 
 const char kCreate[] =
@@ -85,7 +57,7 @@ XCMediasDatabase* OpenLibrary(const Folder& folder) {
 
 void BM_ImportFolder(benchmark::State& state) {
     Folder folder;
-    folder.Fill();
+    Fill(folder);
     XCMediasDatabase* db = OpenLibrary(folder);
     for (auto _ : state) {
         const auto result = db->ImportMedias({}, IsJpeg);
@@ -99,7 +71,7 @@ void BM_ImportFolder(benchmark::State& state) {
 // statement in one transaction.
 void BM_WalkAndRawInsert(benchmark::State& state) {
     Folder folder;
-    folder.Fill();
+    Fill(folder);
     sqlite3* db = nullptr;
     if (sqlite3_open(folder.database().c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("open failed");

@@ -13,12 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MediaBenchSupport.h"
 #include "db/CVxlUUID.h"
 #include "db/XCMediasDatabase.h"
 #include "db/XCSQLInsertRequest.h"
@@ -28,7 +28,8 @@
 namespace {
 
 using namespace Korvel;
-namespace fs = std::filesystem;
+using mediabench::Check;
+using mediabench::Folder;
 
 constexpr int kRecords = 10000;
 
@@ -39,31 +40,6 @@ struct Record {
     CVxlUUID uuid;
     std::string path;  // file-system path inside the media folder
     std::string fileName;
-};
-
-// A fresh media folder that is removed with everything in it.
-class Folder {
-public:
-    Folder() {
-        const char* root = getenv("KORVEL_BENCH_DIR");
-        std::string pattern = (fs::path(root && *root ? root : fs::temp_directory_path().string()) /
-                               "korvel_bench_XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        mPath = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(mPath, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::string& path() const { return mPath; }
-    std::string url() const { return CChemin(mPath).DonneURL(); }
-    std::string database() const { return mPath + "/VxlMediaDB.db"; }
-
-private:
-    std::string mPath;
 };
 
 const std::vector<Record>& Records(const std::string& folder) {
@@ -82,11 +58,6 @@ const std::vector<Record>& Records(const std::string& folder) {
 // The Path column as the library stores it.
 std::string StoredPath(const Record& record) {
     return "%MEDIAS_PATH%/" + CChemin(record.fileName).DonneURL().substr(7);
-}
-
-void Check(int code, sqlite3* db, const char* what) {
-    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
 sqlite3* OpenRaw(const std::string& path) {

@@ -62,21 +62,7 @@ protected:
     std::string url = CChemin(mediaFolder).DonneURL();
 };
 
-// Runs `body` in a child process, which ends with its answer as exit status.
-template <class F>
-pid_t StartChild(F body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int status = 90;
-        try {
-            status = body();
-        } catch (...) {
-            status = 91;
-        }
-        _exit(status);
-    }
-    return pid;
-}
+using testsupport::startChild;
 
 }  // namespace
 
@@ -230,7 +216,7 @@ TEST_F(MediaCommand, AnImportKilledHalfWayLeavesNoneOfItsRows) {
     ASSERT_EQ(0, RunIn({"list"}).status);  // the library exists, empty
     int halfway[2];
     ASSERT_EQ(0, pipe(halfway));
-    const pid_t importer = StartChild([&] {
+    const pid_t importer = startChild([&] {
         close(halfway[0]);
         auto* db = static_cast<XCMediasDatabase*>(XIMediasDatabase::Create(url.c_str()));
         if (!db->OpenDB(dbPath.c_str())) return 2;
@@ -267,7 +253,7 @@ TEST_F(MediaCommand, ASearchDuringAnImportWaitsForItAndSucceeds) {
     int halfway[2], go[2];
     ASSERT_EQ(0, pipe(halfway));
     ASSERT_EQ(0, pipe(go));
-    const pid_t importer = StartChild([&] {
+    const pid_t importer = startChild([&] {
         close(halfway[0]);
         close(go[1]);
         auto* db = static_cast<XCMediasDatabase*>(XIMediasDatabase::Create(url.c_str()));

@@ -21,26 +21,8 @@ using testsupport::TempDir;
 
 namespace {
 
-// Runs `body` in a child process, which ends with its answer as exit status.
-pid_t StartChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int status = 90;
-        try {
-            status = body();
-        } catch (...) {
-            status = 91;
-        }
-        _exit(status);
-    }
-    return pid;
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+using testsupport::exitStatusOf;
+using testsupport::startChild;
 
 class MediasDatabaseProcesses : public testing::Test {
 protected:
@@ -75,7 +57,7 @@ TEST_F(MediasDatabaseProcesses, TwoProcessesAddingAtOnceBothSucceed) {
     ASSERT_EQ(0, pipe(go));
     std::vector<pid_t> children;
     for (int child = 0; child < 2; ++child) {
-        children.push_back(StartChild([&, child] {
+        children.push_back(startChild([&, child] {
             close(go[1]);
             char byte;
             if (read(go[0], &byte, 1) != 0) return 1;  // wait for the common start
@@ -95,7 +77,7 @@ TEST_F(MediasDatabaseProcesses, TwoProcessesAddingAtOnceBothSucceed) {
     close(go[0]);
     close(go[1]);  // both children start now
     for (pid_t pid : children)
-        EXPECT_EQ(0, ExitStatusOf(pid));
+        EXPECT_EQ(0, exitStatusOf(pid));
 
     EXPECT_EQ(2 * kPerChild, CountMedias());
     XIMediasDatabase* db = XIMediasDatabase::Create(url.c_str());
@@ -109,7 +91,7 @@ TEST_F(MediasDatabaseProcesses, TwoProcessesAddingAtOnceBothSucceed) {
 TEST_F(MediasDatabaseProcesses, KilledWriterLeavesEveryCommittedRow) {
     int confirmations[2];
     ASSERT_EQ(0, pipe(confirmations));
-    const pid_t writer = StartChild([&] {
+    const pid_t writer = startChild([&] {
         close(confirmations[0]);
         XIMediasDatabase* db = XIMediasDatabase::Create(url.c_str());
         if (!db->OpenDB(dbPath.c_str())) return 2;
@@ -151,7 +133,7 @@ TEST_F(MediasDatabaseProcesses, KilledWriterLeavesEveryCommittedRow) {
         }
     }
     close(confirmations[0]);
-    EXPECT_EQ(100 + SIGKILL, ExitStatusOf(writer));
+    EXPECT_EQ(100 + SIGKILL, exitStatusOf(writer));
     ASSERT_GE(committed.size(), 50u);
 
     {

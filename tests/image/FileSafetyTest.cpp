@@ -27,11 +27,7 @@ using QRX::qrx_RGBAn8;
 
 namespace {
 
-#ifdef VEXLOR_IMAGE_COMMAND
-constexpr const char* kCommand = VEXLOR_IMAGE_COMMAND;
-#else
-constexpr const char* kCommand = nullptr;
-#endif
+constexpr const char* kCommand = imagetest::kVexlorImageCommand;
 
 mode_t Mode(const std::string& path) {
     struct stat st {};

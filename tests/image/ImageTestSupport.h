@@ -23,6 +23,13 @@ inline std::string DataPath(const std::string& name) {
     return here + "/../data/image/" + name;
 }
 
+// The built vexlor-image command, or null when the suite is built without it.
+#ifdef VEXLOR_IMAGE_COMMAND
+inline constexpr const char* kVexlorImageCommand = VEXLOR_IMAGE_COMMAND;
+#else
+inline constexpr const char* kVexlorImageCommand = nullptr;
+#endif
+
 // Appends numbers in little or big byte order.
 struct Bytes {
     std::string data;

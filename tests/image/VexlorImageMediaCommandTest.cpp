@@ -20,11 +20,7 @@ using QRX::qrx_RGBAn8;
 
 namespace {
 
-#ifdef VEXLOR_IMAGE_COMMAND
-constexpr const char* kCommand = VEXLOR_IMAGE_COMMAND;
-#else
-constexpr const char* kCommand = nullptr;
-#endif
+constexpr const char* kCommand = imagetest::kVexlorImageCommand;
 
 using Outcome = testsupport::ProgramResult;
 

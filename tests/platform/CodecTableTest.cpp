@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../image/ImageTestSupport.h"
 #include "MediaTestSupport.h"
 #include "UiToolkit.h"
 #include "foundation/XCReporter.h"
@@ -28,18 +29,10 @@ using testsupport::TempDir;
 
 namespace {
 
-#ifdef VEXLOR_IMAGE_COMMAND
-constexpr const char* kCommand = VEXLOR_IMAGE_COMMAND;
-#else
-constexpr const char* kCommand = nullptr;
-#endif
+constexpr const char* kCommand = imagetest::kVexlorImageCommand;
 
 std::string ThirdPartyFolder() {
-    if (const char* root = std::getenv("KORVEL_TEST_DATA"))
-        return std::string(root) + "/image/third_party";
-    std::string here = __FILE__;
-    here.resize(here.rfind('/'));
-    return here + "/../data/image/third_party";
+    return imagetest::DataPath("third_party");
 }
 
 // The pictures of the folder: everything but the reference decodes and scripts.

@@ -112,6 +112,26 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+pid_t startChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 90;
+        try {
+            status = body();
+        } catch (...) {
+            status = 91;
+        }
+        _exit(status);
+    }
+    return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
 std::string selfExecutable() {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

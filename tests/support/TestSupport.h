@@ -3,6 +3,9 @@
 // running programs.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +71,13 @@ struct ProgramResult {
 // /dev/null, standard output and error through files in `scratchFolder`.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& scratchFolder);
+
+// Runs `body` in a forked child, which ends with body's answer as its exit
+// status (91 when it throws). Answers the child's pid, or -1.
+pid_t startChild(const std::function<int()>& body);
+// Waits for a child: its exit status, 100 + the signal number that ended it,
+// or -1 when it cannot be waited for.
+int exitStatusOf(pid_t pid);
 
 // The running program's own path.
 std::string selfExecutable();

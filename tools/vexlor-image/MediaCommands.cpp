@@ -220,22 +220,28 @@ int Movie(XCImageTool& tool, const Arguments& args) {
     return status;
 }
 
+// The platform module, the image services having been given its products on
+// the first call; null, with the reason in `error`, without the module.
+const PlatformModule* UsePlatform(std::string& error) {
+    const PlatformModule* platform = LoadPlatformModule(error);
+    static bool ready = false;
+    if (platform && !ready) {
+        platform->useRenderingProducts(*XCImageTool::Create());
+        ready = true;
+    }
+    return platform;
+}
+
 }  // namespace
 
 bool ResizePicture(const qrx_image_RGBAn8& source, qrx_image_RGBAn8& target, int width,
                    int height) {
-    XCImageTool& tool = *XCImageTool::Create();
-    static bool ready = false;
-    if (!ready) {
-        std::string error;
-        const PlatformModule* platform = LoadPlatformModule(error);
-        if (!platform) {
-            Message("cannot resize without the platform module: " + error);
-            return false;
-        }
-        platform->useRenderingProducts(tool);
-        ready = true;
+    std::string error;
+    if (!UsePlatform(error)) {
+        Message("cannot resize without the platform module: " + error);
+        return false;
     }
+    XCImageTool& tool = *XCImageTool::Create();
     try {
         tool.StretchImage(source, &target, width, height, true);
     } catch (const std::exception& e) {
@@ -266,7 +272,7 @@ int RunMediaCommand(int argc, char** argv) {
     }
 
     std::string error;
-    const PlatformModule* platform = LoadPlatformModule(error);
+    const PlatformModule* platform = UsePlatform(error);
     if (!platform) {
         fprintf(stderr, "%s: %s needs the platform module: %s\n", kProgram, args.command.c_str(),
                 error.c_str());
@@ -275,7 +281,6 @@ int RunMediaCommand(int argc, char** argv) {
     StderrReporter reporter(args.verbose);
     const Korvel::XStPushReporter scope(&reporter, true);
     XCImageTool& tool = *XCImageTool::Create();
-    platform->useRenderingProducts(tool);
     try {
         if (isMovie) return Movie(tool, args);
         if (args.command == "preview") return Preview(tool, args, type);
