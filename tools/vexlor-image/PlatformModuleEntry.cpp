@@ -2,6 +2,10 @@
 // platform layer alone; the layers below it are the program's own.
 #include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <QThreadPool>
 
 #include "PlatformModule.h"
@@ -25,8 +29,23 @@ void InitializeToolkit() {
     platform::Application::initializeToolkit(argc, argv);
 }
 
+size_t ThreadsOfThisProcess() {
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return error ? 0 : count;
+}
+
+// Joins the toolkit's pooled threads so that the process ends on its main
+// thread. A joined thread may still be leaving the kernel's list for a moment;
+// LeakSanitizer, which scans every listed thread at exit, crashes on one it has
+// already forgotten, so wait (briefly, bounded) until the list is down to one.
 void Finish() {
     QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 200 && ThreadsOfThisProcess() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
