@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "foundation/XCStringUtils.h"
 #include "foundation/qrx_path.h"
@@ -21,16 +22,23 @@ using QRX::qrx_RGBAn8;
 
 namespace {
 
+// Our own codecs load alike: the tool fills a fresh image of its kind.
+template <class Tool, class Image>
+unsigned LoadOwn(const std::string& path, LoadedImage& out, const qrx_log* log,
+                 const char* format) {
+    auto image = std::make_unique<Image>();
+    const unsigned code = Tool(log).load(path, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    if constexpr (std::is_same_v<Image, qrx_image_hdr>) out.hdr = true;
+    out.format = format;
+    return QRX::QRX_IMAGE_OK;
+}
+
 // ---- HDR ----------------------------------------------------------------
 
 unsigned LoadHdr(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    auto image = std::make_unique<qrx_image_hdr>();
-    const unsigned code = QRX::qrx_hdrtool(log).load(path, *image);
-    if (code != QRX::QRX_IMAGE_OK) return code;
-    out.image = std::move(image);
-    out.hdr = true;
-    out.format = "HDR";
-    return QRX::QRX_IMAGE_OK;
+    return LoadOwn<QRX::qrx_hdrtool, qrx_image_hdr>(path, out, log, "HDR");
 }
 
 bool InfoHdr(const std::string& path, ImageFileInfo& out) {
@@ -65,12 +73,7 @@ unsigned SaveHdr(const std::string& path, const qrx_image_RGBAn8& image, const q
 // ---- TGA ----------------------------------------------------------------
 
 unsigned LoadTga(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    auto image = std::make_unique<qrx_image_RGBAn8>();
-    const unsigned code = QRX::qrx_tgatool(log).load(path, *image);
-    if (code != QRX::QRX_IMAGE_OK) return code;
-    out.image = std::move(image);
-    out.format = "TGA";
-    return QRX::QRX_IMAGE_OK;
+    return LoadOwn<QRX::qrx_tgatool, qrx_image_RGBAn8>(path, out, log, "TGA");
 }
 
 bool InfoTga(const std::string& path, ImageFileInfo& out) {
@@ -89,12 +92,7 @@ unsigned SaveTga(const std::string& path, const qrx_image_RGBAn8& image, const q
 // ---- PSD ----------------------------------------------------------------
 
 unsigned LoadPsd(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    auto image = std::make_unique<qrx_image_RGBAn8>();
-    const unsigned code = QRX::qrx_psdtool(log).load(path, *image);
-    if (code != QRX::QRX_IMAGE_OK) return code;
-    out.image = std::move(image);
-    out.format = "PSD";
-    return QRX::QRX_IMAGE_OK;
+    return LoadOwn<QRX::qrx_psdtool, qrx_image_RGBAn8>(path, out, log, "PSD");
 }
 
 bool InfoPsd(const std::string& path, ImageFileInfo& out) {

@@ -11,6 +11,21 @@ namespace KorvelXML {
 
 using Korvel::KvThrow;
 
+namespace {
+
+// Destroys a node of another kind while an element's content goes; what its
+// Destroy throws is reported, not passed on out of a destructor.
+template <class Node>
+void DestroyReporting(Node* node) {
+    try {
+        node->Destroy();
+    } catch (...) {
+        detail::ReportDestructorException("XCXMLElement::~XCXMLElement", std::current_exception());
+    }
+}
+
+}  // namespace
+
 XCXMLElement::~XCXMLElement() {
     DestroyContent();
 }
@@ -36,12 +51,7 @@ void XCXMLElement::DestroyContent(NodePool* dying, long* released) {
         XIXMLAttribute* next = attribute->GetNext();
         attribute->SetNext(nullptr);
         if (auto* own = dynamic_cast<XCXMLAttribute*>(attribute)) own->Detach();
-        try {
-            attribute->Destroy();
-        } catch (...) {
-            detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
-                                              std::current_exception());
-        }
+        DestroyReporting(attribute);
         attribute = next;
     }
     XIXMLNode* node = mFirstNode;
@@ -65,12 +75,7 @@ void XCXMLElement::DestroyContent(NodePool* dying, long* released) {
         XIXMLNode* next = node->GetNext();
         node->SetNext(nullptr);
         node->SetParent(nullptr);
-        try {
-            node->Destroy();
-        } catch (...) {
-            detail::ReportDestructorException("XCXMLElement::~XCXMLElement",
-                                              std::current_exception());
-        }
+        DestroyReporting(node);
         node = next;
     }
 }
