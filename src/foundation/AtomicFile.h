@@ -1,11 +1,15 @@
 // Writes one file so that it appears whole or not at all: the data go to a
 // temporary file beside the target, are synced, and the temporary file is
-// renamed over the target (the folder is then synced too). An existing
+// renamed over the target (the folder is then synced too). The temporary file
+// is unnamed where the file system allows it (nothing is left behind by a
+// killed writer) and readable by its owner alone until the commit. An existing
 // regular target keeps its permission bits; a symbolic link is replaced, never
-// followed; a target that exists and is not a regular file (device, FIFO,
-// socket) is written in place, never replaced. Until commit() succeeds the
-// target is untouched, and an uncommitted file is removed on destruction.
-// The object owns its descriptor and stream; one thread at a time.
+// followed, unless its final target is not a regular file or is this
+// process's own standard output or error; a target that is not a regular
+// file (device, FIFO, socket, or such a link) is written in place, never
+// replaced. Until commit() succeeds the target is untouched, and an
+// uncommitted file is removed on destruction. The object owns its descriptor
+// and stream; one thread at a time.
 #pragma once
 
 #include <sys/types.h>
@@ -25,9 +29,11 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file (O_EXCL, close-on-exec, a fresh name in the
-    // target's folder), or opens a special target for writing without
-    // blocking: a FIFO without a reader is refused (ENXIO), never waited for.
+    // Creates the temporary file (unnamed in the target's folder, or O_EXCL
+    // with a fresh name there; owner-only, close-on-exec), or opens a special
+    // target for writing without blocking: a FIFO without a reader is refused
+    // (ENXIO), never waited for. Without replacing, an existing target is
+    // refused here already (EEXIST).
     [[nodiscard]] bool open();
     // Writes all of `size` bytes; false with the reason on a failed or short
     // write (a full disk among them). Every later commit() then fails.
@@ -37,8 +43,10 @@ public:
     // open. Its writes are checked as write()'s are, and fail commit().
     [[nodiscard]] FILE* stream();
     // Flushes, syncs, sets the permission bits and renames over the target,
-    // then syncs the folder. On failure the temporary file is removed and the
-    // target left as it was; error() tells why and errno is set.
+    // then syncs the folder. Without replacing, a target that appeared
+    // meanwhile is kept and the commit fails with EEXIST. On failure the
+    // temporary file is removed and the target left as it was; error() tells
+    // why and errno is set.
     [[nodiscard]] bool commit();
     // Closes and removes the temporary file; the target is left as it was.
     void discard();
@@ -46,6 +54,23 @@ public:
     // Permission bits for the new file in place of the usual ones (an existing
     // regular target's, or 0666 less the umask); a file copy gives its source's.
     void setPermissions(mode_t mode);
+    // Never replaces an existing target: the file is only created. Also the
+    // default of every file opened on a thread inside a NoReplaceScope.
+    void setNoReplace(bool noReplace) { mNoReplace = noReplace; }
+
+    // While alive, files opened on this thread never replace an existing
+    // target (for writers reached through layers that take no such option).
+    class NoReplaceScope {
+    public:
+        NoReplaceScope();
+        ~NoReplaceScope();
+        NoReplaceScope(const NoReplaceScope&) = delete;
+        NoReplaceScope& operator=(const NoReplaceScope&) = delete;
+    };
+
+    // Whether temporary files may be unnamed (O_TMPFILE); on by default. Off,
+    // they are named files beside the target, as on file systems without them.
+    static void SetUnnamedTemporaryFiles(bool allowed);
 
     // The descriptor being written (the temporary file, or the target itself
     // when written in place), or -1.
@@ -53,10 +78,17 @@ public:
     // Whether the target is a special file written in place.
     [[nodiscard]] bool inPlace() const { return mInPlace; }
     [[nodiscard]] const std::string& target() const { return mTarget; }
-    // The file being written: the temporary file, or the target in place.
+    // The file being written: the temporary file (an unnamed one through
+    // "/proc/self/fd/N"), or the target in place.
     [[nodiscard]] const std::string& writtenPath() const { return mWritten; }
     // Why the last operation failed: the path and the system's text.
     [[nodiscard]] const std::string& error() const { return mError; }
+
+    // Removes the named temporary files that a killed writer of `target` left
+    // beside it (this user's regular files of the temporary names); answers
+    // how many. A live writer's file of that target is removed too, failing
+    // its commit: call it only when no writer of `target` is left.
+    static int RemoveLeftovers(const std::string& target);
 
     // Writes `size` bytes as the whole content of `path` in one call.
     [[nodiscard]] static bool WriteFile(const std::string& path, const void* data, size_t size,
@@ -64,6 +96,10 @@ public:
 
 private:
     bool fail(std::string_view what, int code);
+    bool openInPlace(int flags);
+    bool createTemporary(const std::string& folder);
+    bool nameTemporary();
+    bool moveIntoPlace();
     bool writeAll(const char* bytes, size_t size);
     void closeQuietly();
     static ssize_t StreamRead(void* cookie, char* buffer, size_t size);
@@ -77,6 +113,8 @@ private:
     int mFd = -1;
     FILE* mStream = nullptr;
     bool mInPlace = false;
+    bool mUnnamed = false;
+    bool mNoReplace = false;
     bool mFailed = false;
     int mFailedCode = 0;
     bool mKeepOwner = false;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,159 @@ TEST(AtomicFile, ReadersAndCopiesRefuseFifosAndDevicesWithoutWaiting) {
     EXPECT_EQ("plain", testsupport::readFile(dir.file("plain.txt")));
     EXPECT_TRUE(S_ISREG(Mode(link)));
     EXPECT_FALSE(testsupport::exists(dir.file("copy")));
+}
+
+// Named temporary files (as on file systems without unnamed ones) while alive.
+struct NamedTemporaryFiles {
+    explicit NamedTemporaryFiles(bool named) { AtomicFile::SetUnnamedTemporaryFiles(!named); }
+    ~NamedTemporaryFiles() { AtomicFile::SetUnnamedTemporaryFiles(true); }
+};
+
+TEST(AtomicFile, NobodyElseCanReadTheDataBeforeTheCommit) {
+    const auto other = testsupport::otherUser();
+    if (!other) GTEST_SKIP() << "needs root to make another user";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        const NamedTemporaryFiles mode(named);
+        TempDir dir;
+        ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+        const std::string target = dir.file("secret.txt");
+        testsupport::writeFile(target, "old");
+        ASSERT_EQ(0, chmod(target.c_str(), 0600));
+
+        const mode_t mask = umask(022);
+        AtomicFile out(target);
+        ASSERT_TRUE(out.open()) << out.error();
+        ASSERT_TRUE(out.write("the new secret", 14));
+        struct stat st {};
+        ASSERT_EQ(0, fstat(out.fd(), &st));
+        EXPECT_EQ(0u, st.st_mode & 077);
+        EXPECT_EQ(named ? 2u : 1u, Names(dir.path()).size());
+        // The neighbour tries every name in the folder and the descriptor's.
+        const std::string folder = dir.path();
+        const std::string descriptor =
+            "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(out.fd());
+        const int readable = testsupport::runAsOtherUser(*other, [&] {
+            int opened = 0;
+            std::vector<std::string> paths = {descriptor};
+            for (const std::string& name : Names(folder))
+                paths.push_back(folder + "/" + name);
+            for (const std::string& path : paths) {
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) ++opened, close(fd);
+            }
+            return opened;
+        });
+        EXPECT_EQ(0, readable);
+        ASSERT_TRUE(out.commit()) << out.error();
+        EXPECT_EQ("the new secret", testsupport::readFile(target));
+        EXPECT_EQ(0600u, Mode(target) & 07777);
+        // A new file still gets 0666 less the umask at the commit.
+        ASSERT_TRUE(AtomicFile::WriteFile(dir.file("fresh.txt"), "x", 1));
+        umask(mask);
+        EXPECT_EQ(0644u, Mode(dir.file("fresh.txt")) & 07777);
+        EXPECT_EQ(2u, Names(dir.path()).size());
+    }
+}
+
+TEST(AtomicFile, AKilledWriterLeavesNothingBehindOrWhatItLeftCanBeRemoved) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        const NamedTemporaryFiles mode(named);
+        TempDir dir;
+        const std::string target = dir.file("big.bin");
+        testsupport::writeFile(target, "previous");
+        // Names like the temporary ones, but not of this target or not ours.
+        testsupport::writeFile(dir.file(".big.bin.other.tmp"), "kept");
+        testsupport::writeFile(dir.file(".big.binx.0123456789ab.tmp"), "kept");
+        const int status = testsupport::exitStatusOf(testsupport::startChild([&] {
+            AtomicFile out(target);
+            const std::vector<char> data(1 << 20, 'd');
+            if (!out.open() || !out.write(data.data(), data.size())) return 1;
+            raise(SIGKILL);
+            return 2;
+        }));
+        EXPECT_EQ(100 + SIGKILL, status);
+        EXPECT_EQ(named ? 4u : 3u, Names(dir.path()).size());
+        EXPECT_EQ(named ? 1 : 0, AtomicFile::RemoveLeftovers(target));
+        EXPECT_EQ(3u, Names(dir.path()).size());
+        EXPECT_EQ("previous", testsupport::readFile(target));
+    }
+}
+
+TEST(AtomicFile, WithoutReplacingAFileThatAppearedMeanwhileIsKept) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        const NamedTemporaryFiles mode(named);
+        TempDir dir;
+        const std::string target = dir.file("big.jpg");
+        AtomicFile out(target);
+        out.setNoReplace(true);
+        ASSERT_TRUE(out.open()) << out.error();
+        ASSERT_TRUE(out.write("converted", 9));
+        // The racer writes its file between the check and the commit.
+        testsupport::writeFile(target, "RACER");
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(EEXIST, errno);
+        EXPECT_NE(std::string::npos, out.error().find("exists")) << out.error();
+        EXPECT_EQ("RACER", testsupport::readFile(target));
+        EXPECT_EQ(1u, Names(dir.path()).size());
+
+        // A target that exists at the start is refused at once; a new one is made.
+        EXPECT_FALSE(out.open());
+        EXPECT_EQ(EEXIST, errno);
+        const std::string fresh = dir.file("fresh.jpg");
+        AtomicFile made(fresh);
+        made.setNoReplace(true);
+        ASSERT_TRUE(made.open() && made.write("new", 3) && made.commit()) << made.error();
+        EXPECT_EQ("new", testsupport::readFile(fresh));
+    }
+    // Writers that take no such option honour the scope of their thread.
+    TempDir dir;
+    const std::string kept = dir.file("kept.txt");
+    testsupport::writeFile(kept, "mine");
+    {
+        const AtomicFile::NoReplaceScope scope;
+        EXPECT_FALSE(AtomicFile::WriteFile(kept, "theirs", 6));
+        EXPECT_TRUE(AtomicFile::WriteFile(dir.file("new.txt"), "new", 3));
+    }
+    EXPECT_EQ("mine", testsupport::readFile(kept));
+    EXPECT_TRUE(AtomicFile::WriteFile(kept, "replaced", 8));
+    EXPECT_EQ("replaced", testsupport::readFile(kept));
+}
+
+TEST(AtomicFile, LinksToSpecialFilesAndToOurOwnOutputAreWrittenInPlace) {
+    TempDir dir;
+    // A link to a FIFO with a reader: the reader gets the data, both stay.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string toFifo = dir.file("out.raw");
+    ASSERT_EQ(0, symlink(fifo.c_str(), toFifo.c_str()));
+    {
+        FifoReader reader(fifo);
+        reader.start();
+        std::string error;
+        EXPECT_TRUE(AtomicFile::WriteFile(toFifo, "through the link", 16, &error)) << error;
+        reader.thread.join();
+        EXPECT_EQ("through the link", reader.received);
+    }
+    EXPECT_TRUE(S_ISLNK(Mode(toFifo)));
+    EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
+    const std::string toNull = dir.file("null.raw");
+    ASSERT_EQ(0, symlink("/dev/null", toNull.c_str()));
+    EXPECT_TRUE(AtomicFile::WriteFile(toNull, "gone", 4));
+    EXPECT_TRUE(S_ISLNK(Mode(toNull)));
+
+    // "/dev/stdout" names our standard output, here a regular file: the data
+    // go there, and the link stays.
+    for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+        testsupport::CaptureStdout captured;
+        std::string error;
+        EXPECT_TRUE(AtomicFile::WriteFile(name, "pixels", 6, &error)) << error;
+        EXPECT_EQ("pixels", captured.text()) << name;
+        EXPECT_TRUE(S_ISLNK(Mode(name))) << name;
+    }
+    EXPECT_EQ(3u, Names(dir.path()).size());
 }
 
 }  // namespace
