@@ -347,9 +347,17 @@ bool ConvertOne(const std::string& in, const std::string& out, const ConvertSett
         picture.hdr = false;
     }
 #endif
-    result = vexlorimage::SavePicture(out, picture, log, settings.save);
+    {
+        // The check above is no promise: a file made meanwhile is kept too.
+        std::optional<Korvel::AtomicFile::NoReplaceScope> keep;
+        if (settings.noClobber) keep.emplace();
+        result = vexlorimage::SavePicture(out, picture, log, settings.save);
+    }
     if (result != 0) {
-        CodeError(out, result);
+        if (settings.noClobber && lstat(out.c_str(), &st) == 0)
+            FileError(out, "exists; kept as it is (--no-clobber)");
+        else
+            CodeError(out, result);
         return false;
     }
     return true;
