@@ -291,6 +291,32 @@ TEST_F(SafetyFixture, CommandWritesSpecialFilesInPlaceAndReplacesLinks) {
     EXPECT_EQ(Mode(secret) & 07777, 0600u);
 }
 
+TEST_F(SafetyFixture, DecodeToDevStdoutWritesToTheOutputAndLeavesTheLink) {
+    if (!kCommand) GTEST_SKIP() << "vexlor-image is not built";
+    const std::string tga = Make("in.tga");
+    // Standard output a regular file, then a pipe: the pixels arrive there
+    // and "/dev/stdout" stays the link it was.
+    std::string expected;
+    for (const char* output : {"-", "/dev/stdout"}) {
+        const testsupport::ProgramResult r = Run({"decode", tga, "-o", output});
+        EXPECT_EQ(r.status, 0) << output << ": " << r.err;
+        EXPECT_EQ(r.out.size(), 4u * 3 * 4) << output;
+        if (expected.empty()) expected = r.out;
+        EXPECT_EQ(r.out, expected) << output;
+        EXPECT_TRUE(S_ISLNK(Mode("/dev/stdout"))) << output;
+    }
+    FILE* pipe =
+        popen((std::string(kCommand) + " decode '" + tga + "' -o /dev/stdout").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string piped;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        piped.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(piped, expected);
+    EXPECT_TRUE(S_ISLNK(Mode("/dev/stdout")));
+}
+
 TEST_F(SafetyFixture, MediaCommandsReplaceLinksAndKeepTargetsOnAFullDisk) {
     if (!kCommand) GTEST_SKIP() << "vexlor-image is not built";
     const std::string tga = Make("in.tga");
