@@ -1,15 +1,23 @@
 // Runs the built vexlor-image command on good and bad files.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ImageTestSupport.h"
@@ -612,6 +620,109 @@ TEST_F(CommandFixture, InfoJsonIsReadByPythonsJsonModule) {
             "\"file_size\": " +
             size(psd) + ", \"format\": \"PSD\", \"height\": 2, \"layers\": 1, \"width\": 3}\n" +
             hex(odd) + " " + pngFields);
+}
+
+// A square of noise, slow to encode, saved as TGA.
+std::string Noise(const testsupport::TempDir& dir, const std::string& name, unsigned side) {
+    qrx_image_RGBAn8 image(side, side);
+    std::mt19937 random(side);
+    for (unsigned i = 0; i < side * side; ++i)
+        image.pixels[i] = qrx_RGBAn8(random() & 255, random() & 255, random() & 255, 255);
+    const std::string path = dir.file(name);
+    EXPECT_EQ(QRX::qrx_tgatool().save(path, image), 0u);
+    return path;
+}
+
+// The children of `pid`, as the kernel lists them.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// Starts the command with standard output to /dev/null and standard error
+// into `errors`; answers its pid once it runs `workers` workers, or -1.
+pid_t StartWithWorkers(const std::vector<std::string>& args, const std::string& errors,
+                       size_t workers) {
+    std::vector<char*> argv = Argv(args);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        execv(kCommand, argv.data());
+        _exit(127);
+    }
+    for (int i = 0; pid > 0 && i < 2000; ++i) {
+        if (ChildrenOf(pid).size() >= workers) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (pid > 0) kill(pid, SIGKILL);
+    return -1;
+}
+
+// The names in `folder` that a writer left: hidden or temporary ones.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : QRX::qrx_path::parse(folder, false)) {
+        const std::string name = entry.name + entry.extension;
+        if (name[0] == '.' || entry.extension == ".tmp") names.push_back(name);
+    }
+    return names;
+}
+
+size_t Outputs(const std::string& folder, const std::string& extension) {
+    size_t count = 0;
+    for (const auto& entry : QRX::qrx_path::parse(folder, false))
+        count += entry.extension == extension ? 1 : 0;
+    return count;
+}
+
+TEST_F(CommandFixture, AKilledWorkerFailsItsFileAndLeavesNoTemporaryFile) {
+    const std::string a = Noise(dir, "a.tga", 1500), b = Noise(dir, "b.tga", 1500);
+    const std::string errors = dir.file("errors.txt");
+    const pid_t pid = StartWithWorkers({"convert", "-j", "2", "--to", "png", a, b}, errors, 2);
+    ASSERT_GT(pid, 0);
+    // Well into its job: the picture is read and its file being written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(ChildrenOf(pid).at(0), SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(testsupport::readFile(errors).find("the worker was stopped by signal 9"),
+              std::string::npos)
+        << testsupport::readFile(errors);
+    EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+    EXPECT_LE(Outputs(dir.path(), ".png"), 1u);
+}
+
+TEST_F(CommandFixture, KillingTheCommandStopsItsWorkers) {
+    std::vector<std::string> args = {"convert", "-j", "2", "--to", "png"};
+    for (const char* name : {"a.tga", "b.tga", "c.tga", "d.tga"})
+        args.push_back(Noise(dir, name, 1500));
+    const std::string folder = dir.path(), errors = dir.file("errors.txt");
+    // This child takes in the orphaned workers, to see how they end.
+    const int outcome = testsupport::exitStatusOf(testsupport::startChild([&] {
+        alarm(60);
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return 1;
+        const pid_t pid = StartWithWorkers(args, errors, 2);
+        if (pid < 0) return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGKILL);
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return 3;
+        const size_t written = Outputs(folder, ".png");
+        // Every worker must end by the same signal, before writing anything more.
+        pid_t worker;
+        while ((worker = waitpid(-1, &status, 0)) > 0)
+            if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return 4;
+        if (Outputs(folder, ".png") != written) return 5;
+        return Leftovers(folder).empty() ? 0 : 6;
+    }));
+    EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace

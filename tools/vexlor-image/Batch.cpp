@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "common/CommandLine.h"
+#include "foundation/AtomicFile.h"
 
 namespace vexlorimage {
 
@@ -162,7 +164,7 @@ void Message(const std::string& text) {
 }
 
 size_t RunBatch(const std::vector<std::string>& names, int jobs, bool progressShown,
-                const std::function<bool(size_t)>& job) {
+                const std::function<bool(size_t)>& job, const std::vector<std::string>& outputs) {
     const size_t count = names.size();
     Progress progress(progressShown, count);
     const size_t workerCount = std::min<size_t>(jobs < 1 ? 1 : static_cast<size_t>(jobs), count);
@@ -183,11 +185,16 @@ size_t RunBatch(const std::vector<std::string>& names, int jobs, bool progressSh
     sigaction(SIGPIPE, &ignore, &previous);
 
     std::vector<Worker> workers;
+    const pid_t parent = getpid();
     for (size_t w = 0; w < workerCount; ++w) {
         int ends[2];
         if (pipe(ends) != 0) break;
         const pid_t pid = fork();
         if (pid == 0) {
+            // A worker ends with the command: killed, it must not go on
+            // writing files nobody waits for. The parent may have gone
+            // before the request took effect.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.fd);
@@ -265,6 +272,9 @@ size_t RunBatch(const std::vector<std::string>& names, int jobs, bool progressSh
             }
             worker.pid = -1;
             if (worker.running) {
+                // What a killed worker was writing goes with it.
+                if (*worker.running < outputs.size())
+                    Korvel::AtomicFile::RemoveLeftovers(outputs[*worker.running]);
                 std::string why = "the worker stopped";
                 if (WIFSIGNALED(status))
                     why = std::string("the worker was stopped by signal ") +

@@ -20,8 +20,11 @@ void Message(const std::string& text);
 // messages of each job are printed together, in the order of `names`,
 // whatever the order the workers finish in. With `progress`, one line on
 // standard error tells the files done, the time spent and the time left.
-// A worker that dies fails its file with a message naming the file.
+// A worker that dies fails its file with a message naming the file, and the
+// temporary files it left beside that file's output (`outputs`, one per
+// name, or empty) are removed. Workers die with the process.
 [[nodiscard]] size_t RunBatch(const std::vector<std::string>& names, int jobs, bool progress,
-                              const std::function<bool(size_t)>& job);
+                              const std::function<bool(size_t)>& job,
+                              const std::vector<std::string>& outputs = {});
 
 }  // namespace vexlorimage

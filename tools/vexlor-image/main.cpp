@@ -403,7 +403,7 @@ int Convert(const Arguments& args, const ConvertSettings& settings, const QRX::q
     const bool terminal = isatty(STDERR_FILENO);
     const size_t converted = vexlorimage::RunBatch(
         inputs, settings.jobs, terminal && args.to.has_value(),
-        [&](size_t i) { return ConvertOne(inputs[i], outputs[i], settings, log); });
+        [&](size_t i) { return ConvertOne(inputs[i], outputs[i], settings, log); }, outputs);
     if (terminal && args.to) fprintf(stderr, "%zu of %zu files converted\n", converted, total);
     return converted == total ? kSuccess : kFileFailed;
 }
