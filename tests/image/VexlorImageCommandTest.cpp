@@ -326,6 +326,39 @@ TEST_F(CommandFixture, LibraryMessagesAreShownOnlyWhenVerbose) {
     EXPECT_NE(r.err.find("'libtiff' : "), std::string::npos) << r.err;
     EXPECT_EQ(testsupport::readFile(dir.file("quiet.raw")),
               testsupport::readFile(dir.file("verbose.raw")));
+
+    // A cut PNG: the toolkit's reader, tried last, has libpng print its error.
+    qrx_image_RGBAn8 image(64, 64);
+    for (unsigned i = 0; i < 64 * 64; ++i)
+        image.pixels[i] = qrx_RGBAn8(i * 7 & 255, i * 13 & 255, i & 255, 255);
+    const std::string cut = dir.file("cut.png");
+    ASSERT_EQ(Korvel::ImageTool().save(cut, image), 0u);
+    ASSERT_EQ(truncate(cut.c_str(), testsupport::readFile(cut).size() / 2), 0);
+    const std::string failed = "vexlor-image: " + cut + ": not a readable picture";
+    r = Run({"decode", cut, "-o", dir.file("cut.raw")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(failed, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
+    r = Run({"-v", "decode", cut, "-o", dir.file("cut.raw")});
+    EXPECT_NE(r.err.find("vexlor-image: WARNING: 'toolkit' : libpng error: "), std::string::npos)
+        << r.err;
+    // On a terminal, in a batch: never glued onto the progress line.
+    for (const bool verbose : {false, true}) {
+        std::vector<std::string> args = {"convert", "-j", "2", "--to", "tga", cut, Make("ok.png")};
+        if (verbose) args.insert(args.begin(), "-v");
+        r = RunOnTerminal(args);
+        EXPECT_EQ(r.status, 1);
+        if (!verbose) {
+            EXPECT_EQ(r.out.find("libpng"), std::string::npos) << r.out;
+        } else {
+            // At the start of a line, or just after the progress line was cleared.
+            const size_t at = r.out.find("vexlor-image: WARNING: 'toolkit' : libpng error");
+            ASSERT_NE(at, std::string::npos) << r.out;
+            ASSERT_GT(at, 0u);
+            EXPECT_TRUE(r.out[at - 1] == '\n' || r.out.compare(at - 4, 4, "\r\033[K") == 0)
+                << r.out;
+        }
+    }
 }
 
 TEST_F(CommandFixture, ProgressAndTerminalChecksApplyOnlyOnATerminal) {

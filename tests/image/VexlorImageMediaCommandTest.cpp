@@ -205,6 +205,32 @@ TEST_F(MediaCommand, UsageErrorsExitWith2AndWriteNothing) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 
+TEST_F(MediaCommand, AModuleOfAnotherBuildIsNeitherLoadedNorRun) {
+#ifndef FAKE_PLATFORM_MODULE
+    GTEST_SKIP() << "the stranger module is not built";
+#else
+    // A module reporting this version and the sizes of the shared records,
+    // in the place of the real one beside a copy of the program.
+    testsupport::TempDir bin;
+    const std::string program = bin.file("vexlor-image");
+    testsupport::writeFile(program, testsupport::readFile(kCommand));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const std::string module = bin.file("vexlor-image-platform.so");
+    testsupport::writeFile(module, testsupport::readFile(FAKE_PLATFORM_MODULE));
+    const std::string mark = dir.file("module-ran");
+    ASSERT_EQ(setenv("FAKE_MODULE_MARK", mark.c_str(), 1), 0);
+    const Outcome o = testsupport::runProgram(
+        program,
+        {"preview", Picture("in.tga", 2, 2, {1, 2, 3, 255}), dir.file("out.png"), "--size", "4x4"},
+        outputs.path());
+    unsetenv("FAKE_MODULE_MARK");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find(module + " belongs to another build"), std::string::npos) << o.err;
+    EXPECT_FALSE(testsupport::exists(mark)) << "the stranger's code ran";
+    EXPECT_FALSE(testsupport::exists(dir.file("out.png")));
+#endif
+}
+
 TEST_F(MediaCommand, WithoutItsPlatformModuleTheCommandSaysWhyAndReadsTheRest) {
     // A copy of the program in a folder of its own: no module beside it or
     // where the package puts it; then a file of that name that is no module.

@@ -278,6 +278,7 @@ int RunMediaCommand(int argc, char** argv) {
                 error.c_str());
         return kFileFailed;
     }
+    ShowToolkitMessages(args.verbose);
     StderrReporter reporter(args.verbose);
     const Korvel::XStPushReporter scope(&reporter, true);
     XCImageTool& tool = *XCImageTool::Create();

@@ -1,10 +1,15 @@
 #include "PlatformModule.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,10 +41,38 @@ std::vector<std::string> ModulePlaces() {
             folder + "/" + kPlatformModuleFile};
 }
 
+// Whether the file at `place` carries this build's text (with its final
+// zero byte), searched before the file is loaded.
+bool CarriesThisBuild(const std::string& place) {
+    const int fd = open(place.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    void* bytes = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return false;
+    const bool found = memmem(bytes, static_cast<size_t>(st.st_size), kPlatformModuleBuild,
+                              sizeof kPlatformModuleBuild) != nullptr;
+    munmap(bytes, static_cast<size_t>(st.st_size));
+    return found;
+}
+
+bool gToolkitMessagesShown = false;
+
+void ToolkitLine(const char* line) {
+    if (gToolkitMessagesShown && line) Message(std::string("WARNING: 'toolkit' : ") + line);
+}
+
 const PlatformModule* Load(std::string& error) {
     std::string reasons;
     for (const std::string& place : ModulePlaces()) {
         if (access(place.c_str(), F_OK) != 0) continue;
+        // A module of another build is not loaded at all: loading runs its code.
+        if (!CarriesThisBuild(place)) {
+            reasons = place + " belongs to another build";
+            continue;
+        }
         void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* reason = dlerror();
@@ -50,7 +83,8 @@ const PlatformModule* Load(std::string& error) {
         const auto entry = reinterpret_cast<Entry>(dlsym(handle, kPlatformModuleEntry));
         const PlatformModule* module = entry ? entry() : nullptr;
         if (module && module->size == sizeof(PlatformModule) && module->build &&
-            module->build == PlatformModuleBuild()) {
+            strcmp(module->build, kPlatformModuleBuild) == 0) {
+            module->routeMessages(&ToolkitLine);
             // Kept loaded for the process.
             static void (*finish)() = module->finish;
             atexit([] { finish(); });
@@ -77,6 +111,31 @@ const Readers* ModuleReaders() {
     return readers ? &*readers : nullptr;
 }
 
+// Runs `read` with the process's standard error caught: libraries below the
+// toolkit (libpng among them) print their errors there themselves. Each line
+// caught goes where the toolkit's messages go.
+template <typename Read>
+auto CatchingStandardError(const Read& read) {
+    fflush(stderr);
+    FILE* caught = tmpfile();
+    const int saved = caught ? dup(STDERR_FILENO) : -1;
+    const bool redirected = saved >= 0 && dup2(fileno(caught), STDERR_FILENO) >= 0;
+    const auto result = read();
+    if (redirected) {
+        fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        rewind(caught);
+        char line[1024];
+        while (fgets(line, sizeof line, caught)) {
+            line[strcspn(line, "\n")] = '\0';
+            ToolkitLine(line);
+        }
+    }
+    if (saved >= 0) close(saved);
+    if (caught) fclose(caught);
+    return result;
+}
+
 // A row's function that hands its file to the module's reader `member`, and
 // answers `missing` without the module.
 template <typename Result, typename... Args>
@@ -84,11 +143,16 @@ std::function<Result(Args...)> Forwarding(std::function<Result(Args...)> Readers
                                           Result missing) {
     return [member, missing](Args... args) {
         const Readers* readers = ModuleReaders();
-        return readers ? (readers->*member)(args...) : missing;
+        if (!readers) return missing;
+        return CatchingStandardError([&] { return (readers->*member)(args...); });
     };
 }
 
 }  // namespace
+
+void ShowToolkitMessages(bool shown) {
+    gToolkitMessagesShown = shown;
+}
 
 const PlatformModule* LoadPlatformModule(std::string& error) {
     static std::string loadError;

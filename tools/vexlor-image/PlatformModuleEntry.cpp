@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <QString>
 #include <QThreadPool>
+#include <QtGlobal>
 
 #include "PlatformModule.h"
 #include "image/services/XCImageTool.h"
@@ -48,13 +50,27 @@ void Finish() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+void (*gMessageSink)(const char* line) = nullptr;
+
+void ToolkitMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (gMessageSink) gMessageSink(text.toUtf8().constData());
+}
+
+void RouteMessages(void (*sink)(const char* line)) {
+    gMessageSink = sink;
+    qInstallMessageHandler(&ToolkitMessage);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const vexlorimage::PlatformModule*
 vexlor_image_platform_module() {
-    static const std::string build = vexlorimage::PlatformModuleBuild();
-    static const vexlorimage::PlatformModule module{
-        build.c_str(),         sizeof module,      &platform::media::platformReaders,
-        &UseRenderingProducts, &InitializeToolkit, &Finish};
+    static const vexlorimage::PlatformModule module{vexlorimage::kPlatformModuleBuild,
+                                                    sizeof module,
+                                                    &platform::media::platformReaders,
+                                                    &UseRenderingProducts,
+                                                    &InitializeToolkit,
+                                                    &Finish,
+                                                    &RouteMessages};
     return &module;
 }

@@ -541,6 +541,9 @@ int main(int argc, char** argv) {
 
     StderrLog log;
     const QRX::qrx_log* codecLog = args.verbose ? &log : nullptr;
+#ifdef VEXLOR_MEDIA_COMMANDS
+    vexlorimage::ShowToolkitMessages(args.verbose);
+#endif
     if (isInfo) return Info(args);
     if (isDecode) return Decode(args, codecLog);
     return Convert(args, settings, codecLog);
