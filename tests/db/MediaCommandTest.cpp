@@ -79,7 +79,11 @@ TEST_F(MediaCommand, FollowsTheCommandConventions) {
         {{"-f", mediaFolder, "frobnicate"}, 2, "unknown command 'frobnicate'"},
         {{"-f", mediaFolder, "search"}, 2, "search: expects one NAME"},
         {{"-f", mediaFolder, "list", "extra"}, 2, "list: takes no operand"},
-        {{"-f", mediaFolder, "--json", "import"}, 2, "'--json' is only for list and search"},
+        {{"-f", mediaFolder, "--json", "import"},
+         2,
+         "'--json' is only for list, search and favorites list"},
+        // -j is vexlor-image's --jobs; JSON is asked by its long name alone.
+        {{"-f", mediaFolder, "-j", "list"}, 2, "unrecognized option '-j'"},
         {{"-f", mediaFolder, "remove"}, 2, "remove: missing PATH"},
         {{"-f", mediaFolder, "favorites", "remove", "xyz"}, 2, "not a UUID"},
         {{"-f", mediaFolder, "favorites", "frob"}, 2, "unknown action 'frob'"},
@@ -148,6 +152,12 @@ TEST_F(MediaCommand, ImportsCountsAndReadsBackItsLibrary) {
     ASSERT_EQ(0, result.status);
     const std::string uuid = result.out.substr(0, 32);
     EXPECT_EQ(uuid + "\t00000000000000000000000000000000\t" + mediaFolder + "/sub\n", result.out);
+    result = RunIn({"favorites", "list", "--json"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ("[\n{\"uuid\": \"" + uuid +
+                  "\", \"parent\": \"00000000000000000000000000000000\", \"path\": \"" +
+                  mediaFolder + "/sub\"}\n]\n",
+              result.out);
     EXPECT_EQ(0, RunIn({"favorites", "remove", uuid}).status);
     EXPECT_EQ("", RunIn({"favorites", "list"}).out);
 }

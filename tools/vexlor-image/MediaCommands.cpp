@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "PictureFiles.h"
 #include "PlatformModule.h"
 #include "common/CommandLine.h"
+#include "common/Options.h"
 #include "foundation/XCReporter.h"
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
@@ -89,13 +91,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 // empty text, the usage problem, or "-" when the line is not ours.
 std::string Parse(int argc, char** argv, Arguments& args) {
     bool optionsEnded = false;
-    std::string size;
-    bool sizeGiven = false;
+    std::optional<std::string> size;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
         if (args.command.empty()) {
-            if (arg == "-v" || arg == "--verbose") {
+            if (vexlortools::IsOption(arg, "verbose")) {
                 args.verbose = true;
                 continue;
             }
@@ -108,25 +109,20 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             args.operands.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
+        } else if (vexlortools::IsOption(arg, "help")) {
             return "-";
-        } else if (arg == "-v" || arg == "--verbose") {
+        } else if (vexlortools::IsOption(arg, "verbose")) {
             args.verbose = true;
-        } else if (arg == "-s" || arg == "--size") {
-            if (i + 1 >= argc) return "option '" + arg + "' requires an argument";
-            size = argv[++i];
-            sizeGiven = true;
-        } else if (arg.compare(0, 7, "--size=") == 0) {
-            size = arg.substr(7);
-            sizeGiven = true;
+        } else if (auto problem = vexlortools::OptionValue(argc, argv, i, "size", size)) {
+            if (!problem->empty()) return *problem;
         } else {
             return "unrecognized option '" + arg + "'";
         }
     }
     if (args.command.empty()) return "-";
-    if (sizeGiven) {
-        if (!ParseSize(size, args.width, args.height))
-            return "invalid size '" + size + "' (expected WxH, each from 1 to " +
+    if (size) {
+        if (!ParseSize(*size, args.width, args.height))
+            return "invalid size '" + *size + "' (expected WxH, each from 1 to " +
                    std::to_string(kLargestSide) + ")";
         args.hasSize = true;
     }

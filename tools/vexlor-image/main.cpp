@@ -19,6 +19,7 @@
 #include "PictureFiles.h"
 #include "common/CommandLine.h"
 #include "common/JsonText.h"
+#include "common/Options.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/XCReporter.h"
 #include "foundation/XCThread.h"
@@ -147,36 +148,28 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             optionsEnded = true;
             continue;
         }
-        const auto value = [&](const char* shortName, const char* longName,
-                               std::optional<std::string>& into) {
-            return vexlortools::OptionValue(argc, argv, i, shortName, longName, into);
-        };
-        if (arg == "-h" || arg == "--help") {
+        using vexlortools::IsOption;
+        if (IsOption(arg, "help")) {
             args.help = true;
-        } else if (arg == "--version") {
+        } else if (IsOption(arg, "version")) {
             args.version = true;
-        } else if (arg == "-v" || arg == "--verbose") {
+        } else if (IsOption(arg, "verbose")) {
             args.verbose = true;
-        } else if (arg == "--tone-map") {
+        } else if (IsOption(arg, "tone-map")) {
             args.toneMap = true;
-        } else if (arg == "--no-clobber") {
+        } else if (IsOption(arg, "no-clobber")) {
             args.noClobber = true;
-        } else if (arg == "--json") {
+        } else if (IsOption(arg, "json")) {
             args.json = true;
-        } else if (auto jobsProblem = value("-j", "--jobs", args.jobs)) {
-            if (!jobsProblem->empty()) return *jobsProblem;
-        } else if (auto qualityProblem = value("--quality", "--quality", args.quality)) {
-            if (!qualityProblem->empty()) return *qualityProblem;
-        } else if (auto resizeProblem = value("--resize", "--resize", args.resize)) {
-            if (!resizeProblem->empty()) return *resizeProblem;
-        } else if (auto dirProblem = value("--output-dir", "--output-dir", args.outputDir)) {
-            if (!dirProblem->empty()) return *dirProblem;
-        } else if (auto formatProblem = value("--format", "--format", args.format)) {
-            if (!formatProblem->empty()) return *formatProblem;
-        } else if (auto outputProblem = value("-o", "--output", args.output)) {
-            if (!outputProblem->empty()) return *outputProblem;
-        } else if (auto toProblem = value("-t", "--to", args.to)) {
-            if (!toProblem->empty()) return *toProblem;
+        } else if (auto problem = vexlortools::OptionValueOf(argc, argv, i,
+                                                             {{"jobs", &args.jobs},
+                                                              {"quality", &args.quality},
+                                                              {"resize", &args.resize},
+                                                              {"output-dir", &args.outputDir},
+                                                              {"format", &args.format},
+                                                              {"output", &args.output},
+                                                              {"to", &args.to}})) {
+            if (!problem->empty()) return *problem;
         } else {
             return "unrecognized option '" + arg + "'";
         }

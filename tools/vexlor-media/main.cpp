@@ -13,6 +13,7 @@
 
 #include "common/CommandLine.h"
 #include "common/JsonText.h"
+#include "common/Options.h"
 #include "db/CVxlUUID.h"
 #include "db/XCMediasDatabase.h"
 #include "foundation/CChemin.h"
@@ -52,7 +53,8 @@ constexpr const char kHelp[] =
     "Options:\n"
     "  -f, --folder=DIR     the media folder (default: the utility's media folder)\n"
     "  -c, --contains=TEXT  (search) match file names containing TEXT\n"
-    "  -j, --json           (list, search) print JSON: one object per media\n"
+    "      --json           (list, search, favorites list) print JSON: one object\n"
+    "                       per media or favourite\n"
     "  -h, --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -103,20 +105,16 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             optionsEnded = true;
             continue;
         }
-        const auto value = [&](const char* shortName, const char* longName,
-                               std::optional<std::string>& into) {
-            return vexlortools::OptionValue(argc, argv, i, shortName, longName, into);
-        };
-        if (arg == "-h" || arg == "--help") {
+        using vexlortools::IsOption;
+        if (IsOption(arg, "help")) {
             args.help = true;
-        } else if (arg == "--version") {
+        } else if (IsOption(arg, "version")) {
             args.version = true;
-        } else if (arg == "-j" || arg == "--json") {
+        } else if (IsOption(arg, "json")) {
             args.json = true;
-        } else if (auto folderProblem = value("-f", "--folder", args.folder)) {
-            if (!folderProblem->empty()) return *folderProblem;
-        } else if (auto containsProblem = value("-c", "--contains", args.contains)) {
-            if (!containsProblem->empty()) return *containsProblem;
+        } else if (auto problem = vexlortools::OptionValueOf(
+                       argc, argv, i, {{"folder", &args.folder}, {"contains", &args.contains}})) {
+            if (!problem->empty()) return *problem;
         } else {
             return "unrecognized option '" + arg + "'";
         }
@@ -203,14 +201,25 @@ int Remove(XCMediasDatabase& db, const std::vector<std::string>& paths) {
     return status;
 }
 
-int Favorites(XCMediasDatabase& db, const std::vector<std::string>& words) {
+int Favorites(XCMediasDatabase& db, const std::vector<std::string>& words, bool json) {
     const std::string& action = words[1];
     if (action == "list") {
         std::vector<sFavRecord> records;
         db.GetFavorite(&records, nullptr, nullptr, nullptr);
-        for (const sFavRecord& record : records)
-            printf("%s\t%s\t%s\n", record.uuid.ToString().c_str(),
-                   record.parentUUID.ToString().c_str(), record.path.c_str());
+        if (json) fputs("[\n", stdout);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const sFavRecord& record = records[i];
+            if (json)
+                printf("{\"uuid\": %s, \"parent\": %s, \"path\": %s}%s\n",
+                       vexlortools::JsonString(record.uuid.ToString()).c_str(),
+                       vexlortools::JsonString(record.parentUUID.ToString()).c_str(),
+                       vexlortools::JsonString(record.path).c_str(),
+                       i + 1 < records.size() ? "," : "");
+            else
+                printf("%s\t%s\t%s\n", record.uuid.ToString().c_str(),
+                       record.parentUUID.ToString().c_str(), record.path.c_str());
+        }
+        if (json) fputs("]\n", stdout);
         return kSuccess;
     }
     if (action == "add") {
@@ -240,8 +249,10 @@ std::string CheckCommand(const Arguments& args) {
     const std::string& command = args.words[0];
     const size_t operands = args.words.size() - 1;
     if (command != "search" && args.contains) return "option '--contains' is only for search";
-    if (command != "list" && command != "search" && args.json)
-        return "option '--json' is only for list and search";
+    const bool listsFavorites =
+        command == "favorites" && args.words.size() > 1 && args.words[1] == "list";
+    if (command != "list" && command != "search" && !listsFavorites && args.json)
+        return "option '--json' is only for list, search and favorites list";
     if (command == "import") return {};
     if (command == "list") return operands == 0 ? "" : "list: takes no operand";
     if (command == "search") {
@@ -344,7 +355,7 @@ int main(int argc, char** argv) {
     } else if (command == "remove") {
         status = Remove(*db, operands);
     } else {
-        status = Favorites(*db, args.words);
+        status = Favorites(*db, args.words, args.json);
     }
     if (!db->Destroy()) status = kItemFailed;
     return status;
