@@ -464,6 +464,22 @@ TEST_F(CommandFixture, OneAndTwoWorkersWriteTheSameBytesAndMessagesInArgumentOrd
     EXPECT_EQ(QRX::qrx_path::parse(dir.file("j2"), false).size(), names.size());
 }
 
+TEST_F(CommandFixture, BatchOutputsReplaceOnlyTheExtensionOfAFileName) {
+    // ".hidden" has no extension, and the dot of a folder's name is not one.
+    const std::string folder = dir.file("v1.2");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string png = testsupport::readFile(Make("source.png"));
+    for (const char* name : {".hidden", "plain", "a.b.png"})
+        testsupport::writeFile(folder + "/" + name, png);
+    const Result r = Run(
+        {"convert", "--to", "tga", folder + "/.hidden", folder + "/plain", folder + "/a.b.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {".hidden.tga", "plain.tga", "a.b.tga"})
+        EXPECT_TRUE(testsupport::exists(folder + "/" + name)) << name;
+    EXPECT_FALSE(testsupport::exists(folder + "/.tga"));
+    EXPECT_FALSE(testsupport::exists(dir.file("v1.tga")));
+}
+
 TEST_F(CommandFixture, ConvertOptionsAreCheckedAndApplied) {
     const std::string png = Make("a.png"), hdr = MakeHdr("sky.hdr");
     const std::string existing = dir.file("existing.jpg"), folder = dir.file("out");

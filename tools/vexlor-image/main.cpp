@@ -356,6 +356,15 @@ bool ConvertOne(const std::string& in, const std::string& out, const ConvertSett
     return true;
 }
 
+// `path` with its file name's extension replaced by `extension`; a name
+// whose only dot is its first (".hidden") has no extension and keeps it all.
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    const size_t nameStart = path.rfind('/') + 1;  // 0 without a folder
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return (hasExtension ? path.substr(0, dot) : path) + "." + extension;
+}
+
 int Convert(const Arguments& args, const ConvertSettings& settings, const QRX::qrx_log* log) {
     std::vector<std::string> inputs, outputs;
     if (!args.to) {
@@ -375,12 +384,10 @@ int Convert(const Arguments& args, const ConvertSettings& settings, const QRX::q
             }
         }
         for (const std::string& in : args.operands) {
-            QRX::qrx_path out(in);
-            out.set_extension("." + extension);
-            std::string name = out.get();
+            std::string name = WithExtension(in, extension);
             if (args.outputDir) {
                 const std::string& dir = *args.outputDir;
-                name = dir + (dir.back() == '/' ? "" : "/") + out.get_name() + out.get_extension();
+                name = dir + (dir.back() == '/' ? "" : "/") + name.substr(name.rfind('/') + 1);
             }
             inputs.push_back(in);
             outputs.push_back(name);
