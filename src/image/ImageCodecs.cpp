@@ -424,10 +424,10 @@ unsigned ImageCodecs::SaveWith(const ImageCodec& row, const std::string& path,
 std::vector<std::string> ImageCodecs::writtenExtensions() const {
     std::vector<std::string> extensions;
     for (const auto& row : mRows)
-        if (row->save && !row->extensions.empty() &&
-            std::find(extensions.begin(), extensions.end(), row->extensions.front()) ==
-                extensions.end())
-            extensions.push_back(row->extensions.front());
+        if (row->save)
+            for (const std::string& extension : row->extensions)
+                if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+                    extensions.push_back(extension);
     return extensions;
 }
 

@@ -130,7 +130,7 @@ public:
     [[nodiscard]] unsigned saveAs(const std::string& path, const QRX::qrx_image_RGBAn8& image,
                                   XCExtensionTool::EFileType type,
                                   const QRX::qrx_log* log = nullptr) const;
-    // The extensions written, first of each writer, for help texts.
+    // Every extension written, in the order of the writers, for help texts.
     [[nodiscard]] std::vector<std::string> writtenExtensions() const;
 
     // Lower case extension of a path after its last dot (empty without one).

@@ -428,6 +428,20 @@ TEST_F(CommandFixture, UsageErrorsExitWith2AndTouchNothing) {
     EXPECT_EQ(version.out.rfind("vexlor-image ", 0), 0u);
 }
 
+TEST_F(CommandFixture, TheManualPageNamesTheFormatsThatHelpDoes) {
+    const Result help = Run({"--help"});
+    const size_t at = help.out.find("Written formats: ");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+    for (const char* extension : {" jpeg,", " psd,", " gif."})
+        EXPECT_NE(line.find(extension), std::string::npos) << line;
+    const std::string manual =
+        testsupport::readFile(imagetest::DataPath("../../../packaging/vexlor-image.1"));
+    ASSERT_FALSE(manual.empty());
+    EXPECT_NE(manual.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(manual.find("2024"), std::string::npos);
+}
+
 TEST_F(CommandFixture, OneAndTwoWorkersWriteTheSameBytesAndMessagesInArgumentOrder) {
     std::vector<std::string> inputs, names;
     for (int i = 0; i < 8; ++i) {
