@@ -169,6 +169,85 @@ TEST_F(CommandFixture, InfoPrintsOneLinePerFileAndGoesOnPastFailures) {
     EXPECT_NE(r.err.find("(code 32)"), std::string::npos) << r.err;
 }
 
+void PutBe32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(v >> shift & 0xFF);
+}
+
+// A PNG of 8 x 2 pixels at 1 bit, of colour type 3 (palette: black, white)
+// or 0 (grey), its pixel data stored uncompressed.
+std::string OneBitPng(int colourType) {
+    const auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFF;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFF;
+    };
+    std::string png = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        PutBe32(png, static_cast<uint32_t>(data.size()));
+        png += type + data;
+        PutBe32(png, crc(type + data));
+    };
+    std::string header;
+    PutBe32(header, 8);
+    PutBe32(header, 2);
+    header += std::string{1, static_cast<char>(colourType), 0, 0, 0};
+    chunk("IHDR", header);
+    if (colourType == 3) chunk("PLTE", std::string("\0\0\0\xff\xff\xff", 6));
+    const std::string rows("\0\xaa\0\x55", 4);  // filter byte, then 8 pixels, per row
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : rows)
+        a = (a + byte) % 65521, b = (b + a) % 65521;
+    std::string zlib("\x78\x01\x01\x04\x00\xfb\xff", 7);
+    zlib += rows;
+    PutBe32(zlib, b << 16 | a);
+    chunk("IDAT", zlib);
+    chunk("IEND", "");
+    return png;
+}
+
+// A PSD file of 2 x 2 pixels without layers: header, empty sections, raw data.
+std::string PlainPsd(unsigned channels, unsigned depth, unsigned mode) {
+    std::string psd = "8BPS";
+    psd += std::string{0, 1, 0, 0, 0, 0, 0, 0, 0, static_cast<char>(channels)};
+    PutBe32(psd, 2);
+    PutBe32(psd, 2);
+    psd += std::string{0, static_cast<char>(depth), 0, static_cast<char>(mode)};
+    psd += std::string(12, '\0') + std::string(2, '\0');
+    return psd + std::string(channels * 4 * depth / 8, '\x40');
+}
+
+TEST_F(CommandFixture, InfoTellsChannelsAndBitsAsTheFileStoresThem) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* shown;
+    } cases[] = {
+        {"palette.png", OneBitPng(3), "PNG, 8x2, alpha: no, 3 channels of 8 bits"},
+        {"grey.png", OneBitPng(0), "PNG, 8x2, alpha: no, 1 channel of 1 bits"},
+        {"deep.psd", PlainPsd(3, 16, 3), "PSD, 2x2, alpha: no, 3 channels of 16 bits, 0 layers"},
+        {"grey.psd", PlainPsd(1, 8, 1), "PSD, 2x2, alpha: no, 1 channel of 8 bits, 0 layers"},
+        {"greyalpha.psd", PlainPsd(2, 8, 1),
+         "PSD, 2x2, alpha: yes, 2 channels of 8 bits, 0 layers"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        testsupport::writeFile(path, c.content);
+        const Result r = Run({"info", path});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out,
+                  path + ": " + c.shown + ", " + std::to_string(c.content.size()) + " bytes\n")
+            << c.name;
+    }
+    const std::string bmp = Make("plain.bmp");
+    const Result r = Run({"info", bmp});
+    EXPECT_NE(r.out.find("BMP, 3x2, alpha: no, 3 channels of 8 bits"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandFixture, DecodeWritesRawRgbaTopRowFirst) {
     const std::string png = Make("good.png");
     Result r = Run({"decode", png});

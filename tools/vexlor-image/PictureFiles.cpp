@@ -15,7 +15,6 @@
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdr.h"
 #include "image/hdr/qrx_image_hdr.h"
-#include "image/psd/qrx_psd.h"
 #include "image/tga/qrx_tga.h"
 
 namespace vexlorimage {
@@ -62,6 +61,28 @@ namespace {
 
 uint32_t Be32(const unsigned char* b) {
     return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// The header of a PSD file as it stands, whatever its depth and colour mode
+// (info decodes nothing, so it needs no more than this); false when `path`
+// is no PSD file.
+bool PsdHeader(const std::string& path, PictureDetails& out) {
+    FILE* file = QRX::qrx_path::open_regular(path);
+    unsigned char raw[26];
+    const bool read = file && fread(raw, 1, sizeof raw, file) == sizeof raw;
+    if (file) fclose(file);
+    if (!read || std::memcmp(raw, "8BPS", 4) != 0 || (raw[4] << 8 | raw[5]) != 1) return false;
+    const unsigned channels = raw[12] << 8 | raw[13];
+    const unsigned depth = raw[22] << 8 | raw[23];
+    const unsigned mode = raw[24] << 8 | raw[25];
+    // The colour channels of the mode; any further channel is an alpha one.
+    // Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB and Lab
+    // three; a multichannel file's channels are all colours.
+    const unsigned colours = mode == 4 ? 4 : mode == 3 || mode == 9 ? 3 : mode == 7 ? channels : 1;
+    out.header = {"PSD", Be32(raw + 18), Be32(raw + 14), channels > colours};
+    out.channels = channels;
+    out.bitsPerChannel = depth;
+    return true;
 }
 
 // The layer count of a PSD file: the colour-mode data and image resources are
@@ -116,8 +137,10 @@ void TgaLayout(const std::string& path, unsigned& channels, unsigned& bits) {
 }  // namespace
 
 unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
-    const unsigned result = ReadPictureInfo(path, out.header);
-    if (result != QRX::QRX_IMAGE_OK) return result;
+    if (!PsdHeader(path, out)) {
+        const unsigned result = ReadPictureInfo(path, out.header);
+        if (result != QRX::QRX_IMAGE_OK) return result;
+    }
     struct stat st;
     if (stat(path.c_str(), &st) == 0) out.fileSize = static_cast<unsigned long long>(st.st_size);
     const std::string& format = out.header.format;
@@ -127,11 +150,6 @@ unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
     } else if (format == "TGA") {
         TgaLayout(path, out.channels, out.bitsPerChannel);
     } else if (format == "PSD") {
-        QRX::qrx_psd::reader reader;
-        if (reader.open(path)) {
-            out.channels = reader.psd_header()->channels;
-            out.bitsPerChannel = reader.psd_header()->depth;
-        }
         out.layers = PsdLayerCount(path);
     } else if (!Korvel::ImageTool().get_layout(path, out.channels, out.bitsPerChannel)) {
         out.channels = out.bitsPerChannel = 0;

@@ -290,21 +290,43 @@ unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& ima
     return QRX::QRX_IMAGE_OK;
 }
 
+namespace {
+
+// Whether the file keeps its colours in a palette, which FreeImage calls grey
+// when the palette is a grey ramp: a BMP or GIF of 8 bits or fewer, a PNG of
+// colour type 3.
+bool StoresPalette(const std::string& path, FREE_IMAGE_FORMAT fif) {
+    if (fif == FIF_BMP || fif == FIF_GIF) return true;
+    if (fif != FIF_PNG) return false;
+    FILE* file = QRX::qrx_path::open_regular(path);
+    unsigned char header[26];  // the signature, then IHDR up to its colour type
+    const bool read = file && fread(header, 1, sizeof header, file) == sizeof header;
+    if (file) fclose(file);
+    return read && header[25] == 3;
+}
+
+}  // namespace
+
 bool ImageTool::get_layout(const std::string& path, unsigned& channels, unsigned& bits) const {
-    BitmapHolder bitmap(LoadFile(path, nullptr, FIF_LOAD_NOPIXELS));
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    BitmapHolder bitmap(LoadFile(path, &fif, FIF_LOAD_NOPIXELS));
     if (!bitmap.bitmap) return false;
     const unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
     switch (FreeImage_GetImageType(bitmap.bitmap)) {
         case FIT_BITMAP:
             switch (FreeImage_GetColorType(bitmap.bitmap)) {
-                case FIC_PALETTE:
-                    channels = FreeImage_IsTransparent(bitmap.bitmap) ? 4 : 3;
-                    bits = 8;
-                    return true;
                 case FIC_MINISBLACK:
                 case FIC_MINISWHITE:
-                    channels = 1;
-                    bits = bpp;
+                    if (bpp > 8 || !StoresPalette(path, fif)) {
+                        channels = 1;
+                        bits = bpp;
+                        return true;
+                    }
+                    [[fallthrough]];
+                case FIC_PALETTE:
+                    // A palette counts as its entries.
+                    channels = FreeImage_IsTransparent(bitmap.bitmap) ? 4 : 3;
+                    bits = 8;
                     return true;
                 case FIC_RGBALPHA:
                     channels = 4;
