@@ -243,9 +243,12 @@ TEST_F(CommandFixture, InfoTellsChannelsAndBitsAsTheFileStoresThem) {
                   path + ": " + c.shown + ", " + std::to_string(c.content.size()) + " bytes\n")
             << c.name;
     }
+    // BMP files FreeImage reads, and one with an alpha mask only the toolkit reads.
     const std::string bmp = Make("plain.bmp");
-    const Result r = Run({"info", bmp});
+    const std::string masked = imagetest::DataPath("third_party/bmp_v5_alpha.bmp");
+    const Result r = Run({"info", bmp, masked});
     EXPECT_NE(r.out.find("BMP, 3x2, alpha: no, 3 channels of 8 bits"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BMP, 7x5, alpha: yes, 4 channels of 8 bits"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandFixture, DecodeWritesRawRgbaTopRowFirst) {

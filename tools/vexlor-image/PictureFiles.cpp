@@ -134,6 +134,30 @@ void TgaLayout(const std::string& path, unsigned& channels, unsigned& bits) {
     }
 }
 
+// Channels and bits of a BMP file from its header, for the files FreeImage
+// does not read (those with an alpha mask among them).
+bool BmpLayout(const std::string& path, unsigned& channels, unsigned& bits) {
+    FILE* file = QRX::qrx_path::open_regular(path);
+    unsigned char raw[70] = {};
+    const size_t got = file ? fread(raw, 1, sizeof raw, file) : 0;
+    if (file) fclose(file);
+    const auto le = [&](size_t at, size_t size) {
+        uint32_t value = 0;
+        for (size_t k = size; k-- > 0;)
+            value = value << 8 | raw[at + k];
+        return value;
+    };
+    if (got < 30 || raw[0] != 'B' || raw[1] != 'M') return false;
+    const uint32_t headerSize = le(14, 4);
+    const unsigned bpp = le(28, 2);
+    // The alpha mask follows the colour masks in the larger headers.
+    const bool alphaMask = headerSize >= 56 && got >= 70 && le(66, 4) != 0;
+    if (bpp == 0 || bpp > 32) return false;
+    channels = bpp == 32 && alphaMask ? 4 : 3;  // a palette counts as its entries
+    bits = bpp == 16 ? 5 : 8;
+    return true;
+}
+
 }  // namespace
 
 unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
@@ -151,7 +175,8 @@ unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
         TgaLayout(path, out.channels, out.bitsPerChannel);
     } else if (format == "PSD") {
         out.layers = PsdLayerCount(path);
-    } else if (!Korvel::ImageTool().get_layout(path, out.channels, out.bitsPerChannel)) {
+    } else if (!Korvel::ImageTool().get_layout(path, out.channels, out.bitsPerChannel) &&
+               !(format == "BMP" && BmpLayout(path, out.channels, out.bitsPerChannel))) {
         out.channels = out.bitsPerChannel = 0;
     }
     return QRX::QRX_IMAGE_OK;
