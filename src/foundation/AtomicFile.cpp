@@ -83,6 +83,15 @@ int StandardStreamOn(const struct stat& st) {
     return -1;
 }
 
+// Whether the link `path` (`link` its own status) is this user's or its
+// folder owner's.
+bool LinkMayBeFollowed(const std::string& path, const struct stat& link) {
+    if (link.st_uid == geteuid()) return true;
+    const std::string folder = FolderOf(path);
+    struct stat owner;
+    return stat(folder.empty() ? "." : folder.c_str(), &owner) == 0 && owner.st_uid == link.st_uid;
+}
+
 std::atomic<bool> gUnnamedAllowed{true};
 thread_local int tNoReplaceScopes = 0;
 
@@ -162,9 +171,13 @@ bool AtomicFile::open() {
         } else if (S_ISLNK(st.st_mode)) {
             // A link is replaced by the new file, never followed, unless it
             // names this process's own output ("/dev/stdout" and its like) or
-            // a device, FIFO or socket: those are written where they are.
+            // a device, FIFO or socket: those are written where they are. Only
+            // a link of ours or of its folder's owner is followed (the rule of
+            // the kernel's protected links): one that another user left in a
+            // shared folder is replaced, never followed to a device.
             struct stat final;
-            if (stat(mTarget.c_str(), &final) == 0 && !S_ISDIR(final.st_mode)) {
+            if (LinkMayBeFollowed(mTarget, st) && stat(mTarget.c_str(), &final) == 0 &&
+                !S_ISDIR(final.st_mode)) {
                 const int standard = StandardStreamOn(final);
                 if (standard >= 0) {
                     if (standard == STDOUT_FILENO) fflush(stdout);

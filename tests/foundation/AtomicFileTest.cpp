@@ -376,6 +376,18 @@ TEST(AtomicFile, LinksToSpecialFilesAndToOurOwnOutputAreWrittenInPlace) {
         EXPECT_TRUE(S_ISLNK(Mode(name))) << name;
     }
     EXPECT_EQ(3u, Names(dir.path()).size());
+
+    // A link that another user left in the folder is replaced, not followed
+    // to the device it names.
+    if (const auto other = testsupport::otherUser()) {
+        const std::string planted = dir.file("planted.raw");
+        ASSERT_EQ(0, symlink("/dev/null", planted.c_str()));
+        ASSERT_EQ(0, lchown(planted.c_str(), other->uid, other->gid));
+        EXPECT_TRUE(AtomicFile::WriteFile(planted, "mine", 4));
+        EXPECT_TRUE(S_ISREG(Mode(planted)));
+        EXPECT_EQ("mine", testsupport::readFile(planted));
+        EXPECT_TRUE(S_ISCHR(Mode("/dev/null")));
+    }
 }
 
 }  // namespace
