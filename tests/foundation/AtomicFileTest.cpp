@@ -72,6 +72,17 @@ struct FifoReader {
     std::string received;
 };
 
+// What a reader of `fifo` receives when `text` is written to `path`.
+std::string WrittenThroughFifo(const std::string& fifo, const std::string& path,
+                               const std::string& text) {
+    FifoReader reader(fifo);
+    reader.start();
+    std::string error;
+    EXPECT_TRUE(AtomicFile::WriteFile(path, text.data(), text.size(), &error)) << error;
+    reader.thread.join();
+    return reader.received;
+}
+
 TEST(AtomicFile, ReplacesARegularFileKeepingItsPermissionsAndLeavesNothingBehind) {
     TempDir dir;
     const std::string target = dir.file("secret.txt");
@@ -113,14 +124,7 @@ TEST(AtomicFile, WritesSpecialFilesInPlaceAndNeverReplacesThem) {
     // A FIFO with a reader receives the data and stays a FIFO.
     const std::string fifo = dir.file("pipe.raw");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    {
-        FifoReader reader(fifo);
-        reader.start();
-        std::string error;
-        EXPECT_TRUE(AtomicFile::WriteFile(fifo, "through the pipe", 16, &error)) << error;
-        reader.thread.join();
-        EXPECT_EQ("through the pipe", reader.received);
-    }
+    EXPECT_EQ("through the pipe", WrittenThroughFifo(fifo, fifo, "through the pipe"));
     EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
 
     // Without a reader the open fails at once instead of waiting for one.
@@ -351,14 +355,7 @@ TEST(AtomicFile, LinksToSpecialFilesAndToOurOwnOutputAreWrittenInPlace) {
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const std::string toFifo = dir.file("out.raw");
     ASSERT_EQ(0, symlink(fifo.c_str(), toFifo.c_str()));
-    {
-        FifoReader reader(fifo);
-        reader.start();
-        std::string error;
-        EXPECT_TRUE(AtomicFile::WriteFile(toFifo, "through the link", 16, &error)) << error;
-        reader.thread.join();
-        EXPECT_EQ("through the link", reader.received);
-    }
+    EXPECT_EQ("through the link", WrittenThroughFifo(fifo, toFifo, "through the link"));
     EXPECT_TRUE(S_ISLNK(Mode(toFifo)));
     EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
     const std::string toNull = dir.file("null.raw");
