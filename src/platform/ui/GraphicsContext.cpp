@@ -282,6 +282,11 @@ void GraphicsContext::drawImage(const PixelImage& image, const Rect& rect) {
 
 namespace qt {
 
+int toPixels(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+}
+
 QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -90,10 +90,12 @@ void TextField::drawRect(const Rect&) {
         ctx->setStrokeColor(Color::gray());
         ctx->strokePath(frame);
     }
-    // A disabled field shows its text dimmed.
-    Color text = mCell->textColor();
-    if (!isEnabled()) text = text.withAlpha(text.alphaComponent() * 0.5);
-    ctx->drawText(stringValue(), b.insetBy(2, 1), font(), text, alignment());
+    ctx->drawText(stringValue(), b.insetBy(2, 1), font(), shownTextColor(), alignment());
+}
+
+Color TextField::shownTextColor() const {
+    const Color& text = mCell->textColor();
+    return isEnabled() ? text : text.withAlpha(text.alphaComponent() * 0.5);
 }
 
 }  // namespace platform

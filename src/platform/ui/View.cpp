@@ -165,6 +165,17 @@ void View::rightMouseDown(const Event& event) {
     runMouseDownReplacement(*this, event);
 }
 
+void View::keyDown(const Event& event) {
+    if (mSuperview)
+        mSuperview->keyDown(event);
+    else if (mWindow)
+        mWindow->keyDown(event);
+}
+
+void View::scrollWheel(const Event& event) {
+    if (mSuperview) mSuperview->scrollWheel(event);
+}
+
 void View::setNeedsDisplay(bool needs) {
     mNeedsDisplay = needs;
     if (!needs) return;

@@ -97,7 +97,12 @@ public:
     virtual void mouseEntered(const Event&) {}
     virtual void mouseExited(const Event&) {}
     virtual void mouseMoved(const Event&) {}
-    virtual void keyDown(const Event&) {}
+    // A key the view does not take goes up the responder chain: the
+    // superview, and from the frame view to the window.
+    virtual void keyDown(const Event& event);
+    // A scroll the view does not take goes to the superview.
+    virtual void scrollWheel(const Event& event);
+    // Whether the view takes the keyboard focus (on screen: a Tab stop).
     virtual bool acceptsFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return true; }
     virtual bool resignFirstResponder() { return true; }

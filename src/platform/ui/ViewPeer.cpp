@@ -17,6 +17,8 @@
 #include <QProgressBar>
 
 #include <cmath>
+#include <map>
+#include <typeindex>
 #include <vector>
 
 #include "platform/ui/Button.h"
@@ -25,84 +27,12 @@
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/peers/PeerWidget.h"
+#include "platform/ui/peers/StandardPeers.h"
 
 namespace platform {
 
 namespace {
-
-// Peers deleted while one of their widgets handles an event go later.
-int gEventDepth = 0;
-struct EventScope {
-    EventScope() { ++gEventDepth; }
-    ~EventScope() { --gEventDepth; }
-};
-
-int toPixels(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
-}
-
-// The alpha a view is drawn with: its own times its superviews'.
-double effectiveAlpha(const View& view) {
-    double alpha = 1.0;
-    for (const View* v = &view; v; v = v->superview())
-        alpha *= v->alphaValue();
-    return alpha;
-}
-
-// What every peer widget knows: the view it shows, cleared when the peer goes.
-class PeerWidget {
-public:
-    explicit PeerWidget(View* view) : mView(view) {}
-    virtual ~PeerWidget() = default;
-    View* shownView() const { return mView; }
-    void forgetView() { mView = nullptr; }
-
-protected:
-    // Paints the view's own content (its subviews have widgets of their own).
-    void paintView(QWidget& widget, const QRect& dirty) {
-        if (!mView) return;
-        QPainter painter(&widget);
-        const bool flipped = mView->isFlipped();
-        std::unique_ptr<GraphicsContext> context =
-            qt::contextForPainter(painter, widget.height(), flipped);
-        GraphicsContext::Scope scope(context.get());
-        context->saveGraphicsState();
-        context->multiplyAlpha(effectiveAlpha(*mView));
-        context->setFlipped(flipped);
-        context->clipToRect(mView->bounds());
-        const double y = flipped ? dirty.y() : widget.height() - dirty.y() - dirty.height();
-        mView->drawRect(Rect(dirty.x(), y, dirty.width(), dirty.height()));
-        context->restoreGraphicsState();
-    }
-    // A point of `widget` in its window's base coordinates (origin bottom left).
-    static Point toWindowBase(QWidget& widget, const QPointF& local) {
-        QWidget* top = widget.window();
-        const QPointF p = widget.mapTo(top, local);
-        return {p.x(), top->height() - p.y()};
-    }
-    void forwardPress(QWidget& widget, QMouseEvent* e) {
-        Window* window = mView ? mView->window() : nullptr;
-        if (!window) return e->ignore();
-        window->dispatchMouseDown(toWindowBase(widget, e->position()),
-                                  e->button() == Qt::RightButton);
-    }
-    void forwardMove(QWidget& widget, QMouseEvent* e) {
-        if (Window* window = mView ? mView->window() : nullptr)
-            window->dispatchMouseMoved(toWindowBase(widget, e->position()));
-    }
-    void forwardLeave(QWidget& widget) {
-        // Only leaving the whole window ends the window's tracking.
-        Window* window = mView ? mView->window() : nullptr;
-        if (!window || mView->superview()) return;
-        QWidget* top = widget.window();
-        if (!top->rect().contains(top->mapFromGlobal(QCursor::pos())))
-            window->dispatchMouseExitedWindow();
-    }
-
-private:
-    View* mView;
-};
 
 // A view that draws itself.
 class DrawingWidget : public QWidget, public PeerWidget {
@@ -111,7 +41,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        EventScope scope;
+        PeerEventScope scope;
+        noteEvent(e);
         return QWidget::event(e);
     }
     void paintEvent(QPaintEvent* e) override { paintView(*this, e->rect()); }
@@ -120,19 +51,20 @@ protected:
     void leaveEvent(QEvent*) override { forwardLeave(*this); }
 };
 
-// Buttons and pop-up buttons: the toolkit's click, focus and keyboard
-// handling, drawn by the view with hover, pressed and focus marks on top.
+// Buttons and pop-up buttons: the toolkit's click and Space handling, drawn
+// by the view with hover, pressed and focus marks on top. Return and Enter
+// reach the view's keyDown through the window.
 class ButtonWidget : public QAbstractButton, public PeerWidget {
 public:
     explicit ButtonWidget(View* view) : PeerWidget(view) {
-        setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
     }
 
 protected:
     bool event(QEvent* e) override {
-        EventScope scope;
+        PeerEventScope scope;
+        noteEvent(e);
         return QAbstractButton::event(e);
     }
     void paintEvent(QPaintEvent* e) override {
@@ -150,15 +82,6 @@ protected:
             painter.setPen(QPen(QColor(90, 160, 255), 2));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
         }
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        // Enter activates the focused button as Space does.
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-            e->modifiers() == Qt::NoModifier && isEnabled()) {
-            animateClick();
-            return;
-        }
-        QAbstractButton::keyPressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         QAbstractButton::mouseMoveEvent(e);
@@ -186,7 +109,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        EventScope scope;
+        PeerEventScope scope;
+        noteEvent(e);
         return QLabel::event(e);
     }
     void resizeEvent(QResizeEvent* e) override {
@@ -243,7 +167,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        EventScope scope;
+        PeerEventScope scope;
+        noteEvent(e);
         return QLineEdit::event(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -311,10 +236,7 @@ protected:
         if (!w) return;
         w->setText(mnemonicSafe(button.title()));
         w->setFont(qt::toQFont(button.font()));
-        const int type = button.buttonType();
-        const bool checkable = type == Button::PushOnPushOff || type == Button::Toggle ||
-                               type == Button::Switch || type == Button::Radio ||
-                               type == Button::OnOff;
+        const bool checkable = button.keepsState();
         w->setCheckable(checkable);
         if (checkable) w->setChecked(button.state() == OnState);
         // A title without a word (such as "?") names the button by its tool tip.
@@ -372,13 +294,22 @@ public:
     }
 
 protected:
+    // A label without text is left off the screen (and out of the
+    // accessibility tree): it would show nothing.
+    bool showsSomething() const override {
+        return !dynamic_cast<LabelWidget*>(widget()) ||
+               !static_cast<TextField&>(view()).stringValue().empty();
+    }
+    // A label is never a keyboard stop: only editable fields take the focus.
+    Qt::FocusPolicy acceptingFocusPolicy() const override {
+        return dynamic_cast<LineEditWidget*>(widget()) ? Qt::StrongFocus : Qt::NoFocus;
+    }
     void syncContent() override {
         auto& field = static_cast<TextField&>(view());
         QWidget* w = widget();
         if (!w) return;
         const TextFieldCell& cell = *field.cell();
-        Color ink = cell.textColor();
-        if (!field.isEnabled()) ink = ink.withAlpha(ink.alphaComponent() * 0.5);
+        const Color ink = field.shownTextColor();
         QPalette palette = w->palette();
         palette.setColor(QPalette::WindowText, qt::toQColor(ink));
         palette.setColor(QPalette::Text, qt::toQColor(ink));
@@ -425,13 +356,36 @@ ViewPeer::~ViewPeer() {
     QWidget* w = mWidget.data();
     if (!w) return;
     if (auto* peerWidget = dynamic_cast<PeerWidget*>(w)) peerWidget->forgetView();
-    if (gEventDepth > 0) {
+    if (PeerEventScope::active()) {
         // A widget in the middle of its own event is deleted once it returns.
         w->hide();
         w->deleteLater();
     } else {
         delete w;
     }
+}
+
+namespace {
+
+std::map<std::type_index, ViewPeer::Maker>& makers() {
+    static auto* table = new std::map<std::type_index, ViewPeer::Maker>;
+    return *table;
+}
+
+}  // namespace
+
+void ViewPeer::registerMaker(const std::type_info& viewClass, Maker maker) {
+    makers()[std::type_index(viewClass)] = maker;
+}
+
+std::unique_ptr<ViewPeer> ViewPeer::makeFromTable(const std::type_info& viewClass, View& view) {
+    static const bool registered = [] {
+        registerStandardPeers();
+        return true;
+    }();
+    (void)registered;
+    const auto it = makers().find(std::type_index(viewClass));
+    return it != makers().end() ? it->second(view) : makeDrawingPeer(view);
 }
 
 std::unique_ptr<ViewPeer> ViewPeer::makeDrawingPeer(View& view) {
@@ -470,6 +424,8 @@ protected:
         if (!bar) return;
         const double fraction = static_cast<ProgressIndicator&>(view()).fraction();
         bar->setValue(static_cast<int>(fraction * kSteps + 0.5));
+        // Named by what it measures: the view's tool tip.
+        bar->setAccessibleName(qt::toQString(view().toolTip()));
     }
 };
 
@@ -488,13 +444,13 @@ void ViewPeer::attach(View& view, QWidget* parent) {
     view.mPeer->syncGeometry();
     view.mPeer->syncState();
     for (const std::shared_ptr<View>& sub : std::vector<std::shared_ptr<View>>(view.mSubviews))
-        attach(*sub, view.mPeer->widget());
+        attach(*sub, view.mPeer->childParent());
 }
 
 void ViewPeer::attachSubview(View& view) {
     View* superview = view.superview();
     if (!superview || !superview->mPeer) return;
-    attach(view, superview->mPeer->widget());
+    attach(view, superview->mPeer->childParent());
     QWidget* w = view.mPeer ? view.mPeer->widget() : nullptr;
     if (!w) return;
     // Stacked under the next sibling that has a widget: the subviews' order.
@@ -541,18 +497,30 @@ void ViewPeer::syncGeometry() {
         x = 0;  // the frame view fills its window
     else
         top = superview->isFlipped() ? f.y() : superview->frame().height() - f.maxY();
-    w->setGeometry(toPixels(x), toPixels(top), std::max(0, toPixels(f.width())),
-                   std::max(0, toPixels(f.height())));
+    w->setGeometry(qt::toPixels(x), qt::toPixels(top), std::max(0, qt::toPixels(f.width())),
+                   std::max(0, qt::toPixels(f.height())));
 }
 
 void ViewPeer::syncState() {
     QWidget* w = widget();
     if (!w) return;
     w->setToolTip(qt::toQString(mView.toolTip()));
-    if (const auto* control = dynamic_cast<const Control*>(&mView))
-        w->setEnabled(control->isEnabled());
+    const auto* control = dynamic_cast<const Control*>(&mView);
+    const bool usable = !mView.isHidden() && (!control || control->isEnabled());
+    QWidget* top = w->window();
+    // A focused control that is disabled or hidden keeps its place as first
+    // responder: the window holds the focus meanwhile (so the toolkit does
+    // not pass it to a control the user did not aim at) and gives it back
+    // once the control can take it again.
+    if (!usable && top != w && top->focusWidget() == w) top->setFocus(Qt::OtherFocusReason);
+    if (control) w->setEnabled(control->isEnabled());
     syncContent();
-    w->setVisible(!mView.isHidden());
+    w->setFocusPolicy(mView.acceptsFirstResponder() ? acceptingFocusPolicy() : Qt::NoFocus);
+    w->setVisible(!mView.isHidden() && showsSomething());
+    Window* window = mView.window();
+    if (usable && window && window->firstResponder() == &mView && top != w &&
+        (top->focusWidget() == top || !top->focusWidget()))
+        w->setFocus(Qt::OtherFocusReason);
     w->update();
 }
 

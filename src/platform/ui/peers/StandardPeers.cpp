@@ -1,0 +1,10 @@
+#include "platform/ui/peers/StandardPeers.h"
+
+namespace platform {
+
+void registerStandardPeers() {
+    registerScrollViewPeer();
+    registerScrollerPeer();
+}
+
+}  // namespace platform
