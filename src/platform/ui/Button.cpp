@@ -18,7 +18,7 @@ std::shared_ptr<Button> Button::checkBox(std::string_view title) {
 }
 
 std::unique_ptr<ViewPeer> Button::makePeer() {
-    return ViewPeer::makeButtonPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void Button::setButtonType(int type) {

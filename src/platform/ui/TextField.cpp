@@ -19,7 +19,7 @@ std::shared_ptr<TextField> TextField::labelWithString(std::string_view text) {
 }
 
 std::unique_ptr<ViewPeer> TextField::makePeer() {
-    return ViewPeer::makeTextFieldPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void TextField::setCell(std::unique_ptr<TextFieldCell> cell) {

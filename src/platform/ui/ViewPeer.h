@@ -15,10 +15,6 @@ class QMouseEvent;
 
 namespace platform {
 
-class Button;
-class PopUpButton;
-class ProgressIndicator;
-class TextField;
 class View;
 
 class ViewPeer {
@@ -45,12 +41,8 @@ public:
         return makeFromTable(typeid(T), view);
     }
 
-    // The peers the views make (View::makePeer and its overrides).
+    // The peer of a view that draws itself (View::makePeer).
     static std::unique_ptr<ViewPeer> makeDrawingPeer(View& view);
-    static std::unique_ptr<ViewPeer> makeButtonPeer(Button& button);
-    static std::unique_ptr<ViewPeer> makePopUpButtonPeer(PopUpButton& button);
-    static std::unique_ptr<ViewPeer> makeTextFieldPeer(TextField& field);
-    static std::unique_ptr<ViewPeer> makeProgressIndicatorPeer(ProgressIndicator& indicator);
 
     // Makes the peers of `view` and its subviews, the view's inside `parent`.
     static void attach(View& view, QWidget* parent);

@@ -3,8 +3,12 @@
 namespace platform {
 
 void registerStandardPeers() {
+    registerButtonPeer();
+    registerPopUpButtonPeer();
+    registerProgressIndicatorPeer();
     registerScrollViewPeer();
     registerScrollerPeer();
+    registerTextFieldPeer();
 }
 
 }  // namespace platform

@@ -9,7 +9,11 @@ namespace platform {
 // is made.
 void registerStandardPeers();
 
+void registerButtonPeer();
+void registerPopUpButtonPeer();
+void registerProgressIndicatorPeer();
 void registerScrollViewPeer();
 void registerScrollerPeer();
+void registerTextFieldPeer();
 
 }  // namespace platform
