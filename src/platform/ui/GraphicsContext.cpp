@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -281,6 +282,12 @@ void GraphicsContext::drawImage(const PixelImage& image, const Rect& rect) {
 }
 
 namespace qt {
+
+double toolkitScreenY(double y) {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const double bottom = screen ? screen->geometry().y() + screen->geometry().height() : 0;
+    return bottom - y;
+}
 
 int toPixels(double v) {
     if (std::isnan(v)) return 0;

@@ -243,10 +243,8 @@ bool Menu::popUp(Point globalLocation, std::function<void(long index)> chosen) {
     auto* menu = new QMenu(QApplication::activeWindow());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     qt::fillMenu(*menu, self, std::move(chosen));
-    // Our y grows upwards from the first screen's bottom; Qt's downwards from its top.
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double top = primary ? primary->geometry().y() + primary->geometry().height() : 0;
-    menu->popup(QPoint(qt::toPixels(globalLocation.x), qt::toPixels(top - globalLocation.y)));
+    menu->popup(
+        QPoint(qt::toPixels(globalLocation.x), qt::toPixels(qt::toolkitScreenY(globalLocation.y))));
     return true;
 }
 

@@ -24,6 +24,10 @@ class QMenuBar;
 
 namespace platform::qt {
 
+// Our global y grows upwards from the first screen's bottom, the toolkit's
+// downwards from its top: the one conversion between the two, its own
+// inverse (no screen: the line y = 0 is shared).
+double toolkitScreenY(double y);
 // A length or position in whole toolkit pixels: rounded, within a sane
 // range, 0 for what is not a number.
 int toPixels(double v);

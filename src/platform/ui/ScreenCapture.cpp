@@ -35,9 +35,7 @@ PixelImage captureScreen(const Rect& rect) {
     if (!Application::hasToolkit() || rect.isEmpty()) return {};
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
-    // Our y grows upwards from the primary screen's bottom; Qt's grows downwards.
-    const QRect g = screen->geometry();
-    const double top = g.y() + g.height() - rect.maxY();
+    const double top = qt::toolkitScreenY(rect.maxY());
     const QPixmap shot =
         screen->grabWindow(0, qt::toPixels(rect.x()), qt::toPixels(top), qt::toPixels(rect.width()),
                            qt::toPixels(rect.height()));

@@ -32,12 +32,6 @@ int windowLevelForKey(WindowLevelKey key) {
 
 namespace {
 
-// Top of the primary screen in Qt's coordinates, where our y = 0 lies at its bottom.
-double primaryScreenBottom() {
-    const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    return s ? s->geometry().y() + s->geometry().height() : 0;
-}
-
 void collectViews(View* view, std::vector<View*>& out) {
     if (!view) return;
     out.push_back(view);
@@ -177,8 +171,7 @@ private:
             mWindow->constrainFrameToScreen();
         }
         const QRect g = geometry();
-        const double bottom = primaryScreenBottom();
-        mWindow->setFrameFromToolkit(Rect(g.x(), bottom - (g.y() + g.height()), g.width(),
+        mWindow->setFrameFromToolkit(Rect(g.x(), qt::toolkitScreenY(g.y() + g.height()), g.width(),
                                           std::max(0, g.height() - barHeight())));
     }
 };
@@ -329,8 +322,8 @@ void Window::activateOnScreen() {
 void Window::constrainFrameToScreen() {
     const QScreen* screen = nullptr;
     if (qGuiApp) {
-        const double bottom = primaryScreenBottom();
-        const QPoint centre(qt::toPixels(mFrame.midX()), qt::toPixels(bottom - mFrame.midY()));
+        const QPoint centre(qt::toPixels(mFrame.midX()),
+                            qt::toPixels(qt::toolkitScreenY(mFrame.midY())));
         screen = QGuiApplication::screenAt(centre);
         if (!screen) screen = QGuiApplication::primaryScreen();
     }
@@ -338,7 +331,6 @@ void Window::constrainFrameToScreen() {
     Native::Host* host = mNative ? mNative->host.data() : nullptr;
     const QRect area = screen->availableGeometry() - (host ? host->decorations() : QMargins());
     if (area.isEmpty()) return;
-    const double bottom = primaryScreenBottom();
     // In the toolkit's coordinates: y from the top of the first screen. The
     // menu bar lies above the frame.
     const double bar = host ? host->barHeight() : 0;
@@ -347,10 +339,10 @@ void Window::constrainFrameToScreen() {
     double w = std::max(std::min(mFrame.width(), double(area.width())), mMinSize.width);
     double h = std::max(std::min(mFrame.height(), areaHeight), mMinSize.height);
     double x = mFrame.x();
-    double top = bottom - mFrame.maxY();
+    double top = qt::toolkitScreenY(mFrame.maxY());
     x = std::max(double(area.left()), std::min(x, area.left() + area.width() - w));
     top = std::max(areaTop, std::min(top, areaTop + areaHeight - h));
-    const Rect constrained(x, bottom - (top + h), w, h);
+    const Rect constrained(x, qt::toolkitScreenY(top + h), w, h);
     if (constrained != mFrame) setFrame(constrained);
 }
 
@@ -660,7 +652,6 @@ void Window::pushToToolkit() {
     }
     host.setWindowTitle(QString::fromStdString(mTitle));
     host.setWindowOpacity(mAlpha);
-    const double bottom = primaryScreenBottom();
     // The menu bar sits above the frame.
     const int bar = host.barHeight();
     const int w = std::max(1, qt::toPixels(mFrame.width()));
@@ -672,7 +663,8 @@ void Window::pushToToolkit() {
         host.setFixedSize(w, h);
     }
     host.resize(w, h);
-    const QPoint place(qt::toPixels(mFrame.x()), qt::toPixels(bottom - mFrame.maxY()) - bar);
+    const QPoint place(qt::toPixels(mFrame.x()),
+                       qt::toPixels(qt::toolkitScreenY(mFrame.maxY())) - bar);
     if (host.geometry().topLeft() != place) {
         // Placed by its outer frame, so that a window manager keeps the title
         // bar where it was meant to be; the decorations' size is known once

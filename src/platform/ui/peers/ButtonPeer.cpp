@@ -48,10 +48,7 @@ protected:
 }  // namespace
 
 void registerButtonPeer() {
-    ViewPeer::registerMaker(typeid(Button), [](View& view) -> std::unique_ptr<ViewPeer> {
-        auto& button = static_cast<Button&>(view);
-        return std::make_unique<ButtonPeer>(button, new ButtonWidget(&button));
-    });
+    registerPeer<Button, ButtonPeer, ButtonWidget>();
 }
 
 }  // namespace platform

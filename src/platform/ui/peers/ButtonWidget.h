@@ -16,19 +16,14 @@ namespace platform {
 // Buttons and pop-up buttons: the toolkit's click and Space handling, drawn
 // by the view with hover, pressed and focus marks on top. Return and Enter
 // reach the view's keyDown through the window.
-class ButtonWidget : public QAbstractButton, public PeerWidget {
+class ButtonWidget : public PeerWidgetOf<QAbstractButton> {
 public:
-    explicit ButtonWidget(View* view) : PeerWidget(view) {
+    explicit ButtonWidget(View* view) : PeerWidgetOf(view) {
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
     }
 
 protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QAbstractButton::event(e);
-    }
     void paintEvent(QPaintEvent* e) override {
         paintView(*this, e->rect());
         QPainter painter(this);

@@ -16,16 +16,11 @@ namespace platform {
 namespace {
 
 // A view that draws itself.
-class DrawingWidget : public QWidget, public PeerWidget {
+class DrawingWidget : public PeerWidgetOf<QWidget> {
 public:
-    explicit DrawingWidget(View* view) : PeerWidget(view) { setMouseTracking(true); }
+    explicit DrawingWidget(View* view) : PeerWidgetOf(view) { setMouseTracking(true); }
 
 protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QWidget::event(e);
-    }
     void paintEvent(QPaintEvent* e) override { paintView(*this, e->rect()); }
     void mousePressEvent(QMouseEvent* e) override { forwardPress(*this, e); }
     void mouseMoveEvent(QMouseEvent* e) override { forwardMove(*this, e); }

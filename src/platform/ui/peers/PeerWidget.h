@@ -47,4 +47,19 @@ private:
     View* mView;
 };
 
+// A toolkit widget class made a peer widget: its events are handled inside
+// a PeerEventScope, a gained focus noted first.
+template <class Base>
+class PeerWidgetOf : public Base, public PeerWidget {
+public:
+    explicit PeerWidgetOf(View* view) : PeerWidget(view) {}
+
+protected:
+    bool event(QEvent* e) override {
+        PeerEventScope scope;
+        noteEvent(e);
+        return Base::event(e);
+    }
+};
+
 }  // namespace platform

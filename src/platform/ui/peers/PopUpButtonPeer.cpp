@@ -42,10 +42,7 @@ protected:
 }  // namespace
 
 void registerPopUpButtonPeer() {
-    ViewPeer::registerMaker(typeid(PopUpButton), [](View& view) -> std::unique_ptr<ViewPeer> {
-        auto& button = static_cast<PopUpButton&>(view);
-        return std::make_unique<PopUpButtonPeer>(button, new ButtonWidget(&button));
-    });
+    registerPeer<PopUpButton, PopUpButtonPeer, ButtonWidget>();
 }
 
 }  // namespace platform

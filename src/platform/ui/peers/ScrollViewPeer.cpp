@@ -22,9 +22,9 @@ namespace {
 constexpr double kNotch = 120;
 constexpr double kLinesPerNotch = 3;
 
-class ScrollAreaWidget : public QAbstractScrollArea, public PeerWidget {
+class ScrollAreaWidget : public PeerWidgetOf<QAbstractScrollArea> {
 public:
-    explicit ScrollAreaWidget(View* view) : PeerWidget(view) {
+    explicit ScrollAreaWidget(View* view) : PeerWidgetOf(view) {
         setFrameShape(QFrame::NoFrame);
         // The scrollers are views of their own, placed by the model.
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,11 +34,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QAbstractScrollArea::event(e);
-    }
     bool viewportEvent(QEvent* e) override {
         PeerEventScope scope;
         return QAbstractScrollArea::viewportEvent(e);
@@ -80,10 +75,7 @@ public:
 }  // namespace
 
 void registerScrollViewPeer() {
-    ViewPeer::registerMaker(typeid(ScrollView), [](View& view) -> std::unique_ptr<ViewPeer> {
-        auto& scrollView = static_cast<ScrollView&>(view);
-        return std::make_unique<ScrollViewPeer>(scrollView, new ScrollAreaWidget(&scrollView));
-    });
+    registerPeer<ScrollView, ScrollViewPeer, ScrollAreaWidget>();
 }
 
 }  // namespace platform

@@ -19,17 +19,10 @@ namespace {
 // The knob's travel in whole steps.
 constexpr int kSteps = 10000;
 
-class ScrollBarWidget : public QScrollBar, public PeerWidget {
+class ScrollBarWidget : public PeerWidgetOf<QScrollBar> {
 public:
-    explicit ScrollBarWidget(View* view) : PeerWidget(view) {}
+    explicit ScrollBarWidget(View* view) : PeerWidgetOf(view) {}
     bool syncing = false;
-
-protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QScrollBar::event(e);
-    }
 };
 
 class ScrollerPeer : public ViewPeer {
@@ -80,10 +73,7 @@ protected:
 }  // namespace
 
 void registerScrollerPeer() {
-    ViewPeer::registerMaker(typeid(Scroller), [](View& view) -> std::unique_ptr<ViewPeer> {
-        auto& scroller = static_cast<Scroller&>(view);
-        return std::make_unique<ScrollerPeer>(scroller, new ScrollBarWidget(&scroller));
-    });
+    registerPeer<Scroller, ScrollerPeer, ScrollBarWidget>();
 }
 
 }  // namespace platform

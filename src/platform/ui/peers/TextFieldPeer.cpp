@@ -21,9 +21,9 @@ namespace {
 
 // A label: selectable text, cut in the middle when it does not fit, copied
 // whole.
-class LabelWidget : public QLabel, public PeerWidget {
+class LabelWidget : public PeerWidgetOf<QLabel> {
 public:
-    explicit LabelWidget(View* view) : PeerWidget(view) {
+    explicit LabelWidget(View* view) : PeerWidgetOf(view) {
         setMouseTracking(true);
         setTextFormat(Qt::PlainText);
     }
@@ -34,11 +34,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QLabel::event(e);
-    }
     void resizeEvent(QResizeEvent* e) override {
         QLabel::resizeEvent(e);
         elide();
@@ -87,16 +82,11 @@ private:
 
 // An editable text field: the toolkit's line editor (selection, clipboard,
 // input methods); edits go to the field's value, Return sends its action.
-class LineEditWidget : public QLineEdit, public PeerWidget {
+class LineEditWidget : public PeerWidgetOf<QLineEdit> {
 public:
-    explicit LineEditWidget(View* view) : PeerWidget(view) { setMouseTracking(true); }
+    explicit LineEditWidget(View* view) : PeerWidgetOf(view) { setMouseTracking(true); }
 
 protected:
-    bool event(QEvent* e) override {
-        PeerEventScope scope;
-        noteEvent(e);
-        return QLineEdit::event(e);
-    }
     void mouseMoveEvent(QMouseEvent* e) override {
         QLineEdit::mouseMoveEvent(e);
         forwardMove(*this, e);
