@@ -108,3 +108,18 @@ TEST(ScrollViewTest, ADocumentThatFitsDoesNotScroll) {
     EXPECT_EQ(document->frame().origin.y, 40);
     EXPECT_EQ(scroll->verticalScroller()->knobProportion(), 1);
 }
+
+TEST(ScrollViewTest, ResizingKeepsTheDocumentsTopAndOffset) {
+    platform::ScrollView scroll(Rect(0, 0, 200, 100));
+    auto document = std::make_shared<platform::View>(Rect(0, 0, 200, 400));
+    scroll.setDocumentView(document);
+    scroll.scrollTo({0, 30});
+    scroll.setFrameSize({200, 150});
+    EXPECT_EQ(scroll.scrollOffset(), (Point{0, 30}));
+    // The clip view's top shows the document 30 points below its top.
+    EXPECT_EQ(document->frame().maxY(), 150 + 30);
+    // Taller than what is left below the offset: the offset shrinks.
+    scroll.setFrameSize({200, 380});
+    EXPECT_EQ(scroll.scrollOffset(), (Point{0, 20}));
+    EXPECT_EQ(document->frame().origin.y, 0);
+}

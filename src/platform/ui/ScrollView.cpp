@@ -112,6 +112,11 @@ void ScrollView::tile() {
     scrollTo(mOffset);
 }
 
+void ScrollView::resizeSubviewsWithOldSize(Size oldSize) {
+    View::resizeSubviewsWithOldSize(oldSize);
+    scrollTo(mOffset);
+}
+
 std::unique_ptr<ViewPeer> ScrollView::makePeer() {
     return ViewPeer::makePeerFor(*this);
 }

@@ -67,6 +67,8 @@ public:
 
 protected:
     std::unique_ptr<ViewPeer> makePeer() override;
+    // The document keeps its top (and what is scrolled away) in place.
+    void resizeSubviewsWithOldSize(Size oldSize) override;
 
 private:
     void installScroller(std::shared_ptr<Scroller>& slot, std::shared_ptr<Scroller> scroller);

@@ -24,7 +24,7 @@ void View::setFrame(const Rect& frame) {
     const Size oldSize = mFrame.size;
     if (frame == mFrame) return;
     mFrame = frame;
-    if (oldSize != frame.size) resizeSubviews(oldSize);
+    if (oldSize != frame.size) resizeSubviewsWithOldSize(oldSize);
     if (mPeer) {
         mPeer->syncGeometry();
         // Widgets place their children from the top: a new height moves them.
@@ -44,7 +44,7 @@ void View::setFrameSize(Size size) {
     setFrame(Rect(mFrame.origin, size));
 }
 
-void View::resizeSubviews(Size oldSize) {
+void View::resizeSubviewsWithOldSize(Size oldSize) {
     const double dw = mFrame.size.width - oldSize.width;
     const double dh = mFrame.size.height - oldSize.height;
     // The change is shared equally between the flexible margins and size.

@@ -132,6 +132,9 @@ public:
     ViewPeer* peer() const { return mPeer.get(); }
 
 protected:
+    // Lays the subviews out by their autoresizing bits after the view's size
+    // changed from `oldSize`.
+    virtual void resizeSubviewsWithOldSize(Size oldSize);
     // Called after the view entered or left a window.
     virtual void viewDidMoveToWindow() {}
     // Makes the toolkit widget that shows this view: a plain widget that
@@ -144,7 +147,6 @@ private:
     friend class ViewPeer;
     friend class Window;
     void setWindow(Window* window);
-    void resizeSubviews(Size oldSize);
     void addSubviewAt(std::shared_ptr<View> view, size_t index);
 
     Rect mFrame;
