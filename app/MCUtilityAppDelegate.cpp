@@ -6,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "ui/MCAboutWindowController.h"
+#include "ui/windows/MCWindowContentView.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ void MCUtilityAppDelegate::applicationWillFinishLaunching() {
     mHelpButton = mWindow->helpButton();
     mHelpButton->setTag(kHelpButtonTag);
     platform::Application& application = platform::Application::shared();
-    application.setMainMenu(mWindow->sharedApplicationMenu());
+    application.setMainMenu(mWindow->mainMenu());
+    // Alerts, the folder chooser and the menus in the windows' colours.
+    platform::Application::setInterfacePalette(MCWindowContentView::interfacePalette());
     // Docks and task bars tie the windows to the desktop entry of this name.
     platform::Application::setDesktopIdentity(platform::Bundle::main().identifier(), IconPath());
 }
@@ -89,6 +92,8 @@ void MCUtilityAppDelegate::performAction(std::string_view action, platform::Obje
         mWindow->chooseMediaFolder();
     else if (action == "importMedia:" && mWindow)
         mWindow->importMedia();
+    else if (action == "performMiniaturize:" && mWindow)
+        mWindow->miniaturize();
     else if (action == "terminate:")
         platform::Application::shared().terminate(sender);
 }

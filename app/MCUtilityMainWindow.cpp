@@ -3,12 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/MCApplication4.h"
 #include "foundation/CChemin.h"
 #include "platform/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextLayout.h"
 #include "ui/bars/MCBarViews.h"
 #include "ui/windows/MCWindowContentView.h"
 
@@ -105,18 +107,32 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
     add(Label(Rect(16, kHeight - 38, kWidth - 32, 26), facts.name + "  " + facts.version, white),
         View::WidthSizable | View::MinYMargin);
 
+    // The titles' column is as wide as the widest title in this language
+    // (plus the labels' margins), so none is cut.
+    const std::vector<std::string> titles = {UtilityText("Log file"), UtilityText("Media folder"),
+                                             UtilityText("Media in library"),
+                                             UtilityText("Diagnostic collections")};
+    const platform::Font titleFont = Label(Rect(), "", grey)->font();
+    double column = 0;
+    for (const std::string& title : titles)
+        column = std::max(column, platform::measureText(title, titleFont, {1e6, 1e6}).width + 8);
+    if (column <= 8) column = 150;  // nothing measures text without a toolkit
+    const double valueX = 16 + std::ceil(column) + 4;
+
     double y = kHeight - 84;
     auto row = [&](const std::string& title, const std::string& value, double room = 0) {
-        add(Label(Rect(16, y, 150, 20), title, grey), View::MinYMargin);
+        // Rows that continue the one above have no title of their own.
+        if (!title.empty())
+            add(Label(Rect(16, y, std::ceil(column), 20), title, grey), View::MinYMargin);
         std::shared_ptr<platform::TextField> shown =
-            Label(Rect(170, y, kWidth - 186 - room, 20), value, white);
+            Label(Rect(valueX, y, kWidth - valueX - 16 - room, 20), value, white);
         // The whole value, also when the field cuts it.
         shown->setToolTip(value);
         add(shown, View::WidthSizable | View::MinYMargin);
         y -= 26;
         return shown;
     };
-    mLogPathLabel = row(UtilityText("Log file"), facts.logPath);
+    mLogPathLabel = row(titles[0], facts.logPath);
     auto rowButton = [&](const std::string& title, const char* action) {
         auto button = std::make_shared<platform::Button>(
             Rect(kWidth - 12 - kRowButtonWidth, y - 2, kRowButtonWidth, 24));
@@ -128,20 +144,19 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
     };
     mChooseButton = rowButton(UtilityText("Choose…"), "chooseMediaFolder:");
     mMediaFolderLabel =
-        row(UtilityText("Media folder"),
-            facts.mediaFolder.empty() ? UtilityText("(not set)") : facts.mediaFolder,
+        row(titles[1], facts.mediaFolder.empty() ? UtilityText("(not set)") : facts.mediaFolder,
             kRowButtonWidth + 8);
     mImportButton = rowButton(UtilityText("Import"), "importMedia:");
-    mMediaCountLabel = row(UtilityText("Media in library"), "", kRowButtonWidth + 8);
-    mImportProgress = std::make_shared<platform::ProgressIndicator>(Rect(170, y + 5, 160, 10));
+    mMediaCountLabel = row(titles[2], "", kRowButtonWidth + 8);
+    mImportProgress = std::make_shared<platform::ProgressIndicator>(Rect(valueX, y + 5, 160, 10));
     mImportProgress->setHidden(true);
+    mImportProgress->setToolTip(UtilityText("Import progress"));
     add(mImportProgress, View::MinYMargin);
-    mImportStatusLabel = Label(Rect(340, y, kWidth - 356, 20), "", white);
+    mImportStatusLabel = Label(Rect(valueX + 170, y, kWidth - valueX - 186, 20), "", white);
     add(mImportStatusLabel, View::WidthSizable | View::MinYMargin);
     y -= 26;
     const size_t shown = std::min<size_t>(facts.collections.size(), 4);
-    row(UtilityText("Diagnostic collections"),
-        shown == 0 ? UtilityText("(none yet)") : facts.collections[0]);
+    row(titles[3], shown == 0 ? UtilityText("(none yet)") : facts.collections[0]);
     for (size_t i = 1; i < shown; ++i)
         row("", facts.collections[i]);
 
@@ -169,6 +184,16 @@ MCUtilityMainWindow::MCUtilityMainWindow(const UtilityFacts& facts, platform::Ob
         std::make_shared<platform::MenuItem>(UtilityText("Quit %@", facts.name), "terminate:", "q");
     quit->setTarget(target);
     mApplicationMenu->addItem(quit);
+
+    auto windowMenu = std::make_shared<platform::Menu>(UtilityText("Window"));
+    windowMenu->addItemWithTitle(UtilityText("Minimize"), "performMiniaturize:", "m")
+        ->setTarget(target);
+    auto helpMenu = std::make_shared<platform::Menu>(UtilityText("Help"));
+    helpMenu->addItemWithTitle(UtilityText("%@ Help", facts.name), "showHelpWindow:", "")
+        ->setTarget(target);
+    mMainMenu = std::make_shared<platform::Menu>();
+    for (const auto& menu : {mApplicationMenu, windowMenu, helpMenu})
+        mMainMenu->addItemWithTitle(menu->title(), "", "")->setSubmenu(menu);
 }
 
 bool MCUtilityMainWindow::windowShouldClose() {

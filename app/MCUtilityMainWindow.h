@@ -45,9 +45,8 @@ public:
     platform::Button* aboutButton() const { return mAboutButton.get(); }
     // The application menu: About and Quit.
     platform::Menu* applicationMenu() const { return mApplicationMenu.get(); }
-    const std::shared_ptr<platform::Menu>& sharedApplicationMenu() const {
-        return mApplicationMenu;
-    }
+    // The menu bar: the application menu, Window (Minimize) and Help.
+    const std::shared_ptr<platform::Menu>& mainMenu() const { return mMainMenu; }
     // The label showing the log file's path.
     platform::TextField* logPathLabel() const { return mLogPathLabel.get(); }
     // A single-window application: closing the window is quitting.
@@ -76,6 +75,7 @@ private:
     std::shared_ptr<platform::Button> mHelpButton;
     std::shared_ptr<platform::Button> mAboutButton;
     std::shared_ptr<platform::Menu> mApplicationMenu;
+    std::shared_ptr<platform::Menu> mMainMenu;
     std::shared_ptr<platform::TextField> mLogPathLabel;
     std::shared_ptr<platform::Button> mChooseButton;
     std::shared_ptr<platform::Button> mImportButton;

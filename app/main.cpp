@@ -24,15 +24,17 @@
 namespace {
 
 void printUsage(FILE* out) {
-    fprintf(out,
-            "Usage: vexlor-utility [--help] [--version] [--headless]\n"
-            "Starts the utility application and shows its main window.\n"
-            "Without a display (or with --headless) it starts, renders the main window\n"
-            "to a PNG picture beside its log, quits, and prints both paths.\n"
-            "One copy runs per user and data folder: a second start brings the running\n"
-            "window to the front and exits 0.\n"
-            "Keys: Tab moves between the buttons, Space or Enter presses one, F10 opens\n"
-            "the application menu, Ctrl+Q quits, Ctrl+W or Escape closes the About window.\n");
+    static const char* const kUsage =
+        "Usage: vexlor-utility [--help] [--version] [--headless]\n"
+        "Starts the utility application and shows its main window.\n"
+        "Without a display (or with --headless) it starts, renders the main window\n"
+        "to a PNG picture beside its log, quits, and prints both paths.\n"
+        "One copy runs per user and data folder: a second start brings the running\n"
+        "window to the front and exits 0.\n"
+        "Keys: Tab moves between the buttons, Space or Enter presses one, F10 opens\n"
+        "the menu bar, Ctrl+Q quits, Ctrl+W or Escape closes the About window.\n";
+    // In the interface language when the bundle has it.
+    fputs(platform::Bundle::main().localizedString("Usage", kUsage).c_str(), out);
 }
 
 bool hasDisplay() {
@@ -101,9 +103,10 @@ int main(int argc, char** argv) {
     const std::string logPath = delegate->application()->GetReporterPath(false);
 
     if (headless) {
-        // The main window, rendered offscreen, beside the log.
+        // The main window as it shows (offscreen), beside the log.
         const std::string picture = Korvel::CChemin(logPath).ChangeExtension(".png").str();
-        const platform::PixelImage image = delegate->window()->contentView()->renderToImage();
+        delegate->window()->orderFront();
+        const platform::PixelImage image = platform::captureWindow(*delegate->window());
         const bool written = platform::writePNG(image, picture);
         application.terminate(nullptr);
         application.setDelegate(nullptr);

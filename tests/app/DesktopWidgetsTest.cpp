@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QTest>
 #include <QWidget>
 
@@ -17,11 +21,18 @@
 
 #include "../base/AppFixture.h"
 #include "MCUtilityAppDelegate.h"
+#include "MCUtilityMainWindow.h"
+#include "platform/Bundle.h"
 #include "platform/services/Alert.h"
+#include "platform/services/FolderChooser.h"
+#include "platform/services/MainThread.h"
 #include "platform/services/Workspace.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyEvent.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/ViewPeer.h"
 #include "ui/MCAboutWindowController.h"
+#include "ui/windows/MCWindowContentView.h"
 
 namespace {
 
@@ -133,6 +144,178 @@ TEST_F(DesktopWidgetsTest, TabReachesTheButtonsInTurnAndSpaceOpensAbout) {
     EXPECT_FALSE(aboutWindow->isVisible());
 }
 
+TEST_F(DesktopWidgetsTest, FirstResponderAndToolkitFocusAreOne) {
+    QWidget* about = widgetOf(window->aboutButton());
+    QWidget* help = widgetOf(window->helpButton());
+    ASSERT_TRUE(about && help);
+    // The model gives the focus to the widget...
+    ASSERT_TRUE(window->makeFirstResponder(window->aboutButton()));
+    EXPECT_EQ(QApplication::focusWidget(), about);
+    // ...and a widget that gains it makes its view the first responder.
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), help);
+    EXPECT_EQ(window->firstResponder(), window->helpButton());
+    ASSERT_TRUE(window->makeFirstResponder(nullptr));
+    EXPECT_EQ(QApplication::focusWidget(), host);
+
+    // Buttons are keyboard stops; labels and drawing-only views are not.
+    for (const auto& view : window->contentView()->subviews()) {
+        QWidget* w = widgetOf(view.get());
+        ASSERT_NE(w, nullptr);
+        const bool isButton = dynamic_cast<platform::Button*>(view.get()) != nullptr;
+        EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, isButton) << w->metaObject()->className();
+    }
+}
+
+TEST_F(DesktopWidgetsTest, ImportKeepsTheKeyboardWhereItWas) {
+    const std::string media = dir.file("Medias");
+    ASSERT_EQ(0, mkdir(media.c_str(), 0755));
+    for (const char* name : {"a.jpg", "b.hdr", "c.mov"})
+        writeFile(media + "/" + name, "x");
+    platform::setFolderChooser(
+        [&](const std::string&, const std::string&) { return std::optional<std::string>(media); });
+    delegate->performAction("chooseMediaFolder:", window->chooseFolderButton());
+    platform::setFolderChooser(nullptr);
+    int helpOpened = 0;
+    platform::setURLOpener([&](const std::string&) { return ++helpOpened, true; });
+
+    QWidget* import = widgetOf(window->importButton());
+    QWidget* help = widgetOf(window->helpButton());
+    ASSERT_TRUE(import && import->isEnabled());
+    // Tab from "Choose…" reaches Import.
+    window->makeFirstResponder(window->chooseFolderButton());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), import);
+    for (int round = 0; round < 2; ++round) {
+        key(Qt::Key_Space);
+        EXPECT_FALSE(window->importButton()->isEnabled()) << "round " << round;
+        while (window->mediaLibrary()->isImporting()) {
+            EXPECT_NE(QApplication::focusWidget(), help);
+            EXPECT_EQ(window->firstResponder(), window->importButton());
+            platform::processMainThreadEvents();
+        }
+        // Back on Import once it can take the keyboard again.
+        EXPECT_EQ(QApplication::focusWidget(), import) << "round " << round;
+    }
+    EXPECT_EQ(helpOpened, 0) << "a second Space opened the help";
+    EXPECT_EQ(window->mediaCountLabel()->stringValue(), "3");
+}
+
+// A view of an application that takes keys: what reaches it and what it
+// passes up the chain.
+class KeyTakingView : public platform::View {
+public:
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const platform::Event& e) override {
+        if (e.charactersIgnoringModifiers == u"x" && !(e.modifierFlags & platform::CommandKeyMask))
+            taken.push_back(e.characters);
+        else
+            View::keyDown(e);
+    }
+    std::vector<std::u16string> taken;
+};
+
+class KeyEquivalentTarget : public platform::Object, public platform::ActionTarget {
+public:
+    void performAction(std::string_view action, platform::Object*) override {
+        actions.emplace_back(action);
+    }
+    std::vector<std::string> actions;
+};
+
+TEST_F(DesktopWidgetsTest, KeysGoToTheFirstResponderThenUpToTheMenus) {
+    auto view = std::make_shared<KeyTakingView>(platform::Rect(200, 60, 40, 40));
+    window->contentView()->addSubview(view);
+    QWidget* w = widgetOf(view.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0);
+    KeyEquivalentTarget target;
+    const std::shared_ptr<platform::Menu> saved = platform::Application::shared().mainMenu();
+    auto menu = std::make_shared<platform::Menu>("Main");
+    auto tools = std::make_shared<platform::Menu>("Tools");
+    tools->addItemWithTitle("Run", "run:", "k")->setTarget(&target);
+    tools->addItemWithTitle("Run All", "runAll:", "K")->setTarget(&target);
+    menu->addItemWithTitle("Tools", "", "")->setSubmenu(tools);
+    platform::Application::shared().setMainMenu(menu);
+    activate(host);
+
+    ASSERT_TRUE(window->makeFirstResponder(view.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w);
+    QTest::keyClick(w, Qt::Key_X);
+    ASSERT_EQ(view->taken.size(), 1u);
+    EXPECT_TRUE(view->taken[0] == u"x");
+    // Ctrl+K passes the view and the window and reaches the submenu's item;
+    // Ctrl+Shift+K the upper-case one; a held key's repeats do nothing.
+    QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, "k", true);
+    QApplication::sendEvent(w, &repeat);
+    EXPECT_EQ(target.actions, (std::vector<std::string>{"run:", "runAll:"}));
+    platform::Application::shared().setMainMenu(saved);
+    view->removeFromSuperview();
+}
+
+TEST_F(DesktopWidgetsTest, EnterPressesTheFocusedButtonAndHeldReturnNeverTogglesAWindow) {
+    platform::Window* aboutWindow = MCAboutWindowController::shared()->window();
+    aboutWindow->orderOut();
+    QWidget* about = widgetOf(window->aboutButton());
+    ASSERT_TRUE(window->makeFirstResponder(window->aboutButton()));
+    QTest::keyClick(about, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(aboutWindow->isVisible()) << "keypad Enter";
+    aboutWindow->orderOut();
+    activate(host);
+    ASSERT_TRUE(window->makeFirstResponder(window->aboutButton()));
+
+    // Return held: one press, then the keyboard's repeats wherever the focus went.
+    QTest::keyPress(about, Qt::Key_Return);
+    ASSERT_TRUE(aboutWindow->isVisible());
+    QWidget* aboutHost = hostOf(aboutWindow);
+    activate(aboutHost);
+    for (int i = 0; i < 5; ++i) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : aboutHost;
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(target, &repeat);
+        EXPECT_TRUE(aboutWindow->isVisible()) << "repeat " << i;
+    }
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : aboutHost,
+                      Qt::Key_Return);
+    EXPECT_TRUE(aboutWindow->isVisible());
+}
+
+TEST_F(DesktopWidgetsTest, MenuBarShowsTheMenusAndTheirKeysAndF10OpensIt) {
+    auto* bar = host->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Sample Tool", "Window", "Help"}));
+    QMenu* application = bar->actions().first()->menu();
+    ASSERT_NE(application, nullptr);
+    QAction* quit = application->actions().last();
+    EXPECT_EQ(quit->text(), "Quit Sample Tool");
+    EXPECT_EQ(quit->shortcut().toString(QKeySequence::NativeText), "Ctrl+Q");
+    // Nothing in the bar sits over the window's views.
+    EXPECT_EQ(widgetOf(window->frameView())->mapTo(host, QPoint(0, 0)).y(), bar->height());
+
+    // F10 opens the application menu: a popup in the accessibility tree.
+    key(Qt::Key_F10);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_EQ(popup, application);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : host,
+                    Qt::Key_Escape);
+
+    // Dialogs have no menu bar.
+    delegate->performAction("showAboutWindow:", nullptr);
+    QWidget* aboutHost = hostOf(MCAboutWindowController::shared()->window());
+    ASSERT_NE(aboutHost, nullptr);
+    EXPECT_EQ(aboutHost->findChild<QMenuBar*>(), nullptr);
+}
+
 TEST_F(DesktopWidgetsTest, ButtonsFireOnReleaseInsideOnly) {
     QWidget* about = widgetOf(window->aboutButton());
     platform::Window* aboutWindow = MCAboutWindowController::shared()->window();
@@ -158,6 +341,91 @@ TEST_F(DesktopWidgetsTest, AccessibilityTreeNamesTheButtonsAndLabels) {
     EXPECT_TRUE(has(QAccessible::StaticText, "Log file"));
 }
 
+TEST_F(DesktopWidgetsTest, WindowsAreFramesAndDialogsAndNothingBlankOrUnreachableIsFocusable) {
+    QAccessibleInterface* main = QAccessible::queryAccessibleInterface(host);
+    EXPECT_EQ(main->role(), QAccessible::Window);
+    EXPECT_EQ(main->text(QAccessible::Name), "Sample Tool");
+    delegate->performAction("showAboutWindow:", nullptr);
+    QWidget* aboutHost = hostOf(MCAboutWindowController::shared()->window());
+    ASSERT_NE(aboutHost, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(aboutHost)->role(), QAccessible::Dialog);
+
+    window->importProgress()->setHidden(false);
+    auto* progress = host->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name),
+              "Import progress");
+
+    for (QWidget* top : {host, aboutHost}) {
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                                   int depth) {
+            if (!node || depth > 40) return;
+            const QAccessible::State state = node->state();
+            if (node->role() == QAccessible::StaticText && !state.invisible) {
+                EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << "a blank label shows";
+                EXPECT_FALSE(state.focusable) << node->text(QAccessible::Name).toStdString();
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(top), 0);
+    }
+}
+
+TEST_F(DesktopWidgetsTest, DialogsOpenCentredOnTheirWindowAndShareItsPalette) {
+    const platform::Rect start = window->frame();
+    window->setFrame(
+        platform::Rect(start.x() + 137, start.y() + 41, start.width(), start.height()));
+    delegate->performAction("showAboutWindow:", nullptr);
+    platform::Window* about = MCAboutWindowController::shared()->window();
+    // Within the decorations the platform adds round a window shown for the
+    // first time (2 pixels offscreen).
+    EXPECT_NEAR(about->frame().midX(), window->frame().midX(), 3);
+    EXPECT_NEAR(about->frame().midY(), window->frame().midY(), 3);
+
+    // Alerts and choosers take the windows' background.
+    const platform::Color background = MCWindowContentView::interfacePalette().window;
+    QMessageBox box(host);
+    const QColor shown = box.palette().color(QPalette::Window);
+    EXPECT_NEAR(shown.redF(), background.redComponent(), 0.01);
+    EXPECT_NEAR(shown.blueF(), background.blueComponent(), 0.01);
+    EXPECT_EQ(host->findChild<QMenuBar*>()->palette().color(QPalette::Window), shown);
+}
+
+TEST_F(DesktopWidgetsTest, FrenchTitlesAreWholeAtTheMinimumSize) {
+    const char* saved = getenv("LANG");
+    const std::string previous = saved ? saved : "";
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    unsetenv("LANGUAGE");
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(KORVEL_APP_BUNDLE));
+    UtilityFacts facts;
+    facts.name = "Vexlor Utility";
+    facts.logPath = "/tmp/a/rather/long/path/to/the/log/file/of/the/application.txt";
+    facts.collections = {"VexlorUtility_DiagnosticReports_2026-01-01", "second"};
+    {
+        MCUtilityMainWindow french(facts, nullptr);
+        french.setFrame(platform::Rect(100, 100, 520, 340));
+        french.makeKeyAndOrderFront();
+        int titles = 0;
+        for (const char* english :
+             {"Log file", "Media folder", "Media in library", "Diagnostic collections"}) {
+            const QString title = QString::fromStdString(UtilityText(english));
+            EXPECT_NE(title, english) << "not in French";
+            for (QLabel* label : hostOf(&french)->findChildren<QLabel*>())
+                if (label->accessibleName() == title) {
+                    ++titles;
+                    EXPECT_EQ(label->text(), title) << "cut at the minimum size";
+                }
+        }
+        EXPECT_EQ(titles, 4);
+        french.orderOut();
+    }
+    if (saved)
+        setenv("LANG", previous.c_str(), 1);
+    else
+        unsetenv("LANG");
+}
+
 TEST_F(DesktopWidgetsTest, ResizingKeepsEveryFieldInsideTheWindow) {
     auto everythingInside = [&] {
         const QRect area = host->rect();
@@ -174,7 +442,10 @@ TEST_F(DesktopWidgetsTest, ResizingKeepsEveryFieldInsideTheWindow) {
     };
     const platform::Rect start = window->frame();
     window->setFrame(platform::Rect(start.x(), start.y(), 1200, 800));
-    EXPECT_EQ(host->size(), QSize(1200, 800));
+    // The frame is what lies under the menu bar.
+    const int bar = host->height() - widgetOf(window->frameView())->height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(widgetOf(window->frameView())->size(), QSize(1200, 800));
     EXPECT_TRUE(everythingInside());
     // The About button keeps to the bottom-right corner.
     const QRect about(widgetOf(window->aboutButton())->mapTo(host, QPoint(0, 0)),
@@ -182,7 +453,7 @@ TEST_F(DesktopWidgetsTest, ResizingKeepsEveryFieldInsideTheWindow) {
     EXPECT_EQ(host->width() - about.right() - 1, 12);
     EXPECT_EQ(host->height() - about.bottom() - 1, 8);
 
-    EXPECT_EQ(host->minimumSize(), QSize(520, 340));
+    EXPECT_EQ(host->minimumSize(), QSize(520, 340 + bar));
     window->setFrame(platform::Rect(start.x(), start.y(), 520, 340));
     EXPECT_TRUE(everythingInside());
 

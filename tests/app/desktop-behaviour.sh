@@ -185,9 +185,22 @@ xdotool key --clearmodifiers ctrl+q
 finish
 check "Ctrl+Q ends with status 0 ($status)" test "$status" = 0
 
+# The window's outer frame (title bar included) lies inside the screen.
+frame_inside() {
+    geometry
+    local extents top
+    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
+    top=$(cut -d, -f3 <<<"$extents" | tr -d ' ')
+    [ $((Y - ${top:-0})) -ge 0 ] && [ $((X + WIDTH)) -le 1600 ] && [ $((Y + HEIGHT)) -le 1000 ] || {
+        echo "  window ${WIDTH}x${HEIGHT}+$X+$Y, frame extents $extents"
+        return 1
+    }
+}
+
 # --- twice the scale: the window still fits the screen
 QT_SCALE_FACTOR=2 start
 check "at scale factor 2 the buttons stay on screen" buttons_in_corners 2
+check "at scale factor 2 the title bar lies on the screen" frame_inside
 kill -TERM "$pid"
 finish
 

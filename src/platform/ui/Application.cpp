@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -50,6 +56,14 @@ void Application::initializeToolkit(int& argc, char** argv) {
     auto* qapp = new QApplication(argc, argv);
     // Quitting goes through terminate(), never through the last window closing.
     qapp->setQuitOnLastWindowClosed(false);
+    // The toolkit's own texts (dialog buttons, the folder chooser) in the
+    // user's language, when the system has them.
+    auto* translator = new QTranslator(qapp);
+    if (translator->load(QLocale(), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
     QObject::connect(qapp, &QGuiApplication::applicationStateChanged,
                      [](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
@@ -61,6 +75,30 @@ void Application::initializeToolkit(int& argc, char** argv) {
 
 bool Application::hasToolkit() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void Application::setInterfacePalette(const InterfacePalette& colours) {
+    if (!hasToolkit()) return;
+    QPalette palette;
+    const std::pair<QPalette::ColorRole, const Color*> roles[] = {
+        {QPalette::Window, &colours.window},
+        {QPalette::WindowText, &colours.windowText},
+        {QPalette::Base, &colours.base},
+        {QPalette::AlternateBase, &colours.window},
+        {QPalette::Text, &colours.text},
+        {QPalette::Button, &colours.button},
+        {QPalette::ButtonText, &colours.buttonText},
+        {QPalette::Highlight, &colours.highlight},
+        {QPalette::HighlightedText, &colours.highlightedText},
+        {QPalette::ToolTipBase, &colours.base},
+        {QPalette::ToolTipText, &colours.text},
+        {QPalette::PlaceholderText, &colours.disabledText},
+    };
+    for (const auto& [role, colour] : roles)
+        palette.setColor(role, qt::toQColor(*colour));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, qt::toQColor(colours.disabledText));
+    QApplication::setPalette(palette);
 }
 
 void Application::setDesktopIdentity(const std::string& desktopFileName,
@@ -95,7 +133,12 @@ bool Application::terminateOnSignals() {
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
     mMainMenu = std::move(menu);
     for (Window* w : mWindows)
-        w->installMenuShortcuts();
+        w->installMenuBar();
+}
+
+bool Application::performKeyEquivalent(const Event& event) {
+    if (event.isARepeat) return false;
+    return mMainMenu && mMainMenu->performKeyEquivalent(event);
 }
 
 int Application::run() {

@@ -12,12 +12,28 @@
 #include <vector>
 
 #include "platform/ApplicationDelegate.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Object.h"
 
 namespace platform {
 
 class Menu;
 class Window;
+struct Event;
+
+// The colours of what the toolkit draws itself (dialogs, alerts, choosers,
+// menus, scroll bars), which the application derives from its look.
+struct InterfacePalette {
+    Color window;      // backgrounds
+    Color windowText;  // text on them
+    Color base;        // text fields and lists
+    Color text;        // text in them
+    Color button;      // button faces
+    Color buttonText;
+    Color highlight;  // selections
+    Color highlightedText;
+    Color disabledText;
+};
 
 class Application : public Object {
 public:
@@ -42,6 +58,8 @@ public:
     // QT_QPA_PLATFORM ("offscreen" for tests without a display).
     static void initializeToolkit(int& argc, char** argv);
     static bool hasToolkit();
+    // One palette for every window, dialog and menu of the application.
+    static void setInterfacePalette(const InterfacePalette& palette);
     // The desktop identity of the application's windows: the desktop entry's
     // name (without ".desktop") and the icon file every window shows.
     static void setDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
@@ -54,6 +72,8 @@ public:
     // window, and F10 opens it. Null for none.
     const std::shared_ptr<Menu>& mainMenu() const { return mMainMenu; }
     void setMainMenu(std::shared_ptr<Menu> menu);
+    // The last stop of a key: the main menu's key equivalents (Ctrl+Q).
+    bool performKeyEquivalent(const Event& event);
 
     ApplicationDelegate* delegate() const { return mDelegate; }
     // Not owned.

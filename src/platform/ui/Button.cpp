@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/ViewPeer.h"
 
@@ -17,7 +18,7 @@ std::shared_ptr<Button> Button::checkBox(std::string_view title) {
 }
 
 std::unique_ptr<ViewPeer> Button::makePeer() {
-    return ViewPeer::makeButtonPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void Button::setButtonType(int type) {
@@ -62,6 +63,17 @@ void Button::performClick() {
 
 void Button::mouseDown(const Event&) {
     performClick();
+}
+
+void Button::keyDown(const Event& event) {
+    const std::u16string& keys = event.charactersIgnoringModifiers;
+    const bool plain = (event.modifierFlags &
+                        (CommandKeyMask | ControlKeyMask | AlternateKeyMask | ShiftKeyMask)) == 0;
+    const bool clicks =
+        plain && keys.size() == 1 &&
+        (keys[0] == kCarriageReturnCharacter || keys[0] == kEnterCharacter || keys[0] == u' ');
+    if (!clicks || !isEnabled()) return Control::keyDown(event);
+    if (!event.isARepeat) performClick();
 }
 
 void Button::drawRect(const Rect&) {

@@ -59,10 +59,16 @@ public:
     void setKeyEquivalent(std::string_view key) { mKeyEquivalent = std::string(key); }
     // Off goes to on, on to off (to mixed when allowed), mixed to off.
     void setNextState();
+    // Whether a click moves the button to its next state (its type keeps one).
+    bool keepsState() const;
     // What a click does: the next state for the types that keep one, then the action.
     void performClick();
 
     void mouseDown(const Event& event) override;
+    // Return, keypad Enter and Space click the focused button once per
+    // press (a held key's repeats are swallowed); other keys go up the chain.
+    void keyDown(const Event& event) override;
+    bool acceptsFirstResponder() const override { return true; }
     void drawRect(const Rect& dirtyRect) override;
 
     // A subclass that adds settings overrides this to copy them too.
@@ -76,8 +82,6 @@ protected:
     std::unique_ptr<ViewPeer> makePeer() override;
 
 private:
-    bool keepsState() const;
-
     int mType;
     int mState = OffState;
     bool mAllowsMixedState = false;

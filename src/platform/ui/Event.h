@@ -25,6 +25,7 @@ struct Event {
         MouseExited,
         KeyDown,
         KeyUp,
+        ScrollWheel,
     };
     Type type = Type::MouseMoved;
     Point locationInWindow;  // window base coordinates (origin bottom left)
@@ -35,6 +36,14 @@ struct Event {
     // (modifiers applied), as UTF-16 units.
     std::u16string charactersIgnoringModifiers;
     std::u16string characters;
+    // Key-down events the keyboard repeats while the key is held.
+    bool isARepeat = false;
+    // Scroll-wheel events: positive y scrolls towards the document's top,
+    // positive x towards its left; in pixels when precise (a touchpad),
+    // in lines otherwise (a wheel's notches).
+    double scrollingDeltaX = 0;
+    double scrollingDeltaY = 0;
+    bool hasPreciseScrollingDeltas = false;
     // Entered and exited events: the area that fired.
     TrackingArea* trackingArea = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -281,6 +282,17 @@ void GraphicsContext::drawImage(const PixelImage& image, const Rect& rect) {
 }
 
 namespace qt {
+
+double toolkitScreenY(double y) {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const double bottom = screen ? screen->geometry().y() + screen->geometry().height() : 0;
+    return bottom - y;
+}
+
+int toPixels(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+}
 
 QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

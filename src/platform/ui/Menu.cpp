@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Replacements.h"
 
@@ -55,6 +58,15 @@ void MenuItem::setTitle(std::string_view title) {
 void MenuItem::setAttributedTitle(std::optional<AttributedString> title) {
     if (title) mTitle = title->string;
     mAttributedTitle = std::move(title);
+}
+
+std::string MenuItem::keyEquivalentText() const {
+    if (mKeyEquivalent.size() != 1 || !std::isgraph(static_cast<unsigned char>(mKeyEquivalent[0])))
+        return {};
+    const char c = mKeyEquivalent[0];
+    const bool upper = std::isupper(static_cast<unsigned char>(c));
+    return std::string(upper ? "Ctrl+Shift+" : "Ctrl+") +
+           static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 void MenuItem::setToolTip(std::string_view toolTip) {
@@ -136,28 +148,60 @@ bool Menu::performActionForItemAtIndex(long index) {
     return true;
 }
 
-bool Menu::popUp(Point globalLocation, std::function<void(long index)> chosen) {
-    std::weak_ptr<Menu> weak = weak_from_this();
-    if (!Application::hasToolkit() || weak.expired()) return false;
-    auto* menu = new QMenu;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(qt::toQFont(mFont));
+bool Menu::performKeyEquivalent(const Event& event) {
+    const unsigned modifiers =
+        event.modifierFlags & (CommandKeyMask | ControlKeyMask | AlternateKeyMask | ShiftKeyMask);
+    if (event.type != Event::Type::KeyDown || !(modifiers & CommandKeyMask) ||
+        event.charactersIgnoringModifiers.size() != 1)
+        return false;
+    const char16_t typed = event.charactersIgnoringModifiers[0];
     for (long i = 0; i < numberOfItems(); ++i) {
-        const std::shared_ptr<MenuItem>& shared = mItems[static_cast<size_t>(i)];
+        const MenuItem& item = *mItems[static_cast<size_t>(i)];
+        if (item.submenu() && item.submenu()->performKeyEquivalent(event)) return true;
+        const std::string& key = item.keyEquivalent();
+        if (key.size() != 1 || !item.isEnabled()) continue;
+        const unsigned char c = static_cast<unsigned char>(key[0]);
+        const unsigned wanted = CommandKeyMask | (std::isupper(c) ? ShiftKeyMask : 0u);
+        if (modifiers == wanted && std::tolower(c) == std::tolower(typed < 0x80 ? typed : 0))
+            return performActionForItemAtIndex(i);
+    }
+    return false;
+}
+
+namespace qt {
+
+void fillMenu(QMenu& toolkitMenu, const std::shared_ptr<Menu>& menu,
+              std::function<void(long index)> chosen) {
+    if (!menu) return;
+    toolkitMenu.setFont(toQFont(menu->font()));
+    std::weak_ptr<Menu> weak = menu;
+    for (long i = 0; i < menu->numberOfItems(); ++i) {
+        const std::shared_ptr<MenuItem>& shared = menu->items()[static_cast<size_t>(i)];
         const MenuItem& item = *shared;
         if (item.isSeparatorItem()) {
-            menu->addSeparator();
+            toolkitMenu.addSeparator();
+            continue;
+        }
+        const QString title = toQString(item.title()).replace('&', "&&");
+        if (item.submenu()) {
+            fillMenu(*toolkitMenu.addMenu(title), item.submenu(), {});
             continue;
         }
         // An item's view shows as its title, with the view's check state when it has one.
-        QAction* action = menu->addAction(QString::fromStdString(item.title()));
+        QAction* action = toolkitMenu.addAction(title);
         if (item.attributedTitle() && item.attributedTitle()->font)
-            action->setFont(qt::toQFont(*item.attributedTitle()->font));
+            action->setFont(toQFont(*item.attributedTitle()->font));
         action->setEnabled(item.isEnabled());
-        action->setToolTip(QString::fromStdString(item.toolTip()));
+        action->setToolTip(toQString(item.toolTip()));
         if (item.state() != OffState) {
             action->setCheckable(true);
             action->setChecked(true);
+        }
+        // Shown beside the title; the key itself reaches the item through the
+        // window's key path, so the shortcut only acts while the menu is open.
+        if (const std::string keys = item.keyEquivalentText(); !keys.empty()) {
+            action->setShortcut(QKeySequence(toQString(keys)));
+            action->setShortcutContext(Qt::WidgetShortcut);
         }
         // The model may have changed or gone by the time the user chooses.
         std::weak_ptr<MenuItem> weakItem = shared;
@@ -171,13 +215,36 @@ bool Menu::popUp(Point globalLocation, std::function<void(long index)> chosen) {
             if (chosen) chosen(index);
         });
     }
-    // Our y grows upwards from the first screen's bottom; Qt's downwards from its top.
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double top = primary ? primary->geometry().y() + primary->geometry().height() : 0;
-    auto pixels = [](double v) {
-        return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e6, 1e6));
-    };
-    menu->popup(QPoint(pixels(globalLocation.x), pixels(top - globalLocation.y)));
+}
+
+void fillMenuBar(QMenuBar& bar, const std::shared_ptr<Menu>& menu) {
+    bar.clear();
+    if (!menu) return;
+    const bool hasSubmenus =
+        std::any_of(menu->items().begin(), menu->items().end(),
+                    [](const auto& item) { return item->submenu() != nullptr; });
+    // A main menu without submenus is the application menu alone.
+    if (!hasSubmenus) {
+        fillMenu(*bar.addMenu(toQString(menu->title()).replace('&', "&&")), menu, {});
+        return;
+    }
+    for (const std::shared_ptr<MenuItem>& item : menu->items())
+        if (item->submenu())
+            fillMenu(*bar.addMenu(toQString(item->title()).replace('&', "&&")), item->submenu(),
+                     {});
+}
+
+}  // namespace qt
+
+bool Menu::popUp(Point globalLocation, std::function<void(long index)> chosen) {
+    std::shared_ptr<Menu> self = weak_from_this().lock();
+    if (!Application::hasToolkit() || !self) return false;
+    // A child of the active window: the menu is part of its accessibility tree.
+    auto* menu = new QMenu(QApplication::activeWindow());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    qt::fillMenu(*menu, self, std::move(chosen));
+    menu->popup(
+        QPoint(qt::toPixels(globalLocation.x), qt::toPixels(qt::toolkitScreenY(globalLocation.y))));
     return true;
 }
 

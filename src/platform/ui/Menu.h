@@ -23,6 +23,7 @@ namespace platform {
 class Image;
 class Menu;
 class View;
+struct Event;
 
 class MenuItem : public Object {
 public:
@@ -52,8 +53,15 @@ public:
     void setAction(std::string_view action) { mAction = std::string(action); }
     Object* target() const { return mTarget; }
     void setTarget(Object* target) { mTarget = target; }
+    // The key that chooses the item with the desktop's shortcut key (Ctrl);
+    // an upper-case letter wants Shift too.
     const std::string& keyEquivalent() const { return mKeyEquivalent; }
     void setKeyEquivalent(std::string_view key) { mKeyEquivalent = std::string(key); }
+    // The key equivalent as the desktop writes it ("Ctrl+Q"); empty for none.
+    std::string keyEquivalentText() const;
+    // The menu the item opens (an entry of a menu bar); owned.
+    const std::shared_ptr<Menu>& submenu() const { return mSubmenu; }
+    void setSubmenu(std::shared_ptr<Menu> menu) { mSubmenu = std::move(menu); }
     bool isEnabled() const { return mEnabled && !mSeparator; }
     void setEnabled(bool enabled) { mEnabled = enabled; }
 
@@ -85,6 +93,7 @@ private:
     std::string mKeyEquivalent;
     bool mEnabled = true;
     std::shared_ptr<View> mView;
+    std::shared_ptr<Menu> mSubmenu;
     std::shared_ptr<Image> mImage;
     std::shared_ptr<Image> mOnStateImage;
     std::shared_ptr<Image> mMixedStateImage;
@@ -131,6 +140,9 @@ public:
     // target takes actions), with the item as sender; false otherwise or for
     // a disabled item.
     bool performActionForItemAtIndex(long index);
+    // Performs the enabled item, here or in a submenu, whose key equivalent
+    // the key-down `event` types with Ctrl; false when none has it.
+    bool performKeyEquivalent(const Event& event);
 
     // Shows the menu as a toolkit pop-up menu with its top left at
     // `globalLocation` (global coordinates, origin at the bottom left of the

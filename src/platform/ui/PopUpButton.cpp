@@ -29,7 +29,7 @@ void PopUpButton::observeValueForKeyPath(const std::string&, Object*, void*) {
 }
 
 std::unique_ptr<ViewPeer> PopUpButton::makePeer() {
-    return ViewPeer::makePopUpButtonPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void PopUpButton::setPullsDown(bool pullsDown) {

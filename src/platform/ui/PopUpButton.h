@@ -61,6 +61,7 @@ public:
     // a chosen item becomes selected (pop-up buttons) and, when it has no
     // action of its own, the button sends its action.
     void mouseDown(const Event& event) override;
+    bool acceptsFirstResponder() const override { return true; }
     void drawRect(const Rect& dirtyRect) override;
 
     std::any valueForKey(std::string_view key) const override;

@@ -11,7 +11,7 @@ namespace platform {
 ProgressIndicator::ProgressIndicator(const Rect& frame) : View(frame) {}
 
 std::unique_ptr<ViewPeer> ProgressIndicator::makePeer() {
-    return ViewPeer::makeProgressIndicatorPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void ProgressIndicator::setMinValue(double value) {

@@ -14,6 +14,8 @@
 #include "foundation/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/ViewPeer.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -33,14 +35,20 @@ PixelImage captureScreen(const Rect& rect) {
     if (!Application::hasToolkit() || rect.isEmpty()) return {};
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
-    // Our y grows upwards from the primary screen's bottom; Qt's grows downwards.
-    const QRect g = screen->geometry();
-    const double top = g.y() + g.height() - rect.maxY();
-    auto px = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
+    const double top = qt::toolkitScreenY(rect.maxY());
     const QPixmap shot =
-        screen->grabWindow(0, px(rect.x()), px(top), px(rect.width()), px(rect.height()));
+        screen->grabWindow(0, qt::toPixels(rect.x()), qt::toPixels(top), qt::toPixels(rect.width()),
+                           qt::toPixels(rect.height()));
     if (shot.isNull()) return {};
     return qt::toPixelImage(shot.toImage());
+}
+
+PixelImage captureWindow(const Window& window) {
+    const View* frame = window.frameView();
+    QWidget* widget = frame && frame->peer() ? frame->peer()->widget() : nullptr;
+    if (!widget) return {};
+    // The toolkit window's own widgets, drawn as they are on screen.
+    return qt::toPixelImage(widget->window()->grab().toImage());
 }
 
 bool writePNG(const PixelImage& image, const std::string& path) {

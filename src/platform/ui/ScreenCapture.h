@@ -20,6 +20,11 @@ void processEventsFor(double seconds);
 // window system cannot be read back.
 PixelImage captureScreen(const Rect& rect);
 
+class Window;
+// The toolkit window showing `window` (menu bar included) as its widgets
+// draw it, also on the offscreen platform; empty for a window never shown.
+PixelImage captureWindow(const Window& window);
+
 // Writes `image` as a PNG file, beside `path` first and then renamed over it
 // (a link at `path` is replaced, not followed); false when it is empty or
 // cannot be written, `path` then left as it was.

@@ -2,7 +2,9 @@
 // optional vertical and horizontal scrollers. Legacy scrollers take room
 // beside the clip view; overlay scrollers lie over it. When the desktop's
 // preferred scroller style changes, setScrollerStyle is called with it. The
-// scroll view keeps its subviews alive. Main thread only.
+// scroll view keeps its subviews alive. It scrolls by the wheel and touchpad,
+// by its scrollers and, as a keyboard stop or on the responder chain of its
+// document, by the arrows, Page Up/Down, Home and End. Main thread only.
 #pragma once
 
 #include <memory>
@@ -45,6 +47,29 @@ public:
     // Places the clip view and the scrollers for the current settings.
     void tile();
 
+    // What is scrolled away: the visible part's offset from the document's
+    // top left corner (x to the right, y downwards).
+    Point scrollOffset() const { return mOffset; }
+    // Scrolls to `offset`, kept inside the document; moves the document
+    // view and the scrollers' knobs.
+    void scrollTo(Point offset);
+    void scrollBy(double dx, double dy) { scrollTo({mOffset.x + dx, mOffset.y + dy}); }
+    // The largest offset: how much of the document does not fit.
+    Point maxScrollOffset() const;
+    // What one arrow key or wheel notch scrolls.
+    static constexpr double kLineScroll = 16;
+    // Follows a scroller the user moved.
+    void scrollerMoved(const Scroller& scroller);
+
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const Event& event) override;
+    void scrollWheel(const Event& event) override;
+
+protected:
+    std::unique_ptr<ViewPeer> makePeer() override;
+    // The document keeps its top (and what is scrolled away) in place.
+    void resizeSubviewsWithOldSize(Size oldSize) override;
+
 private:
     void installScroller(std::shared_ptr<Scroller>& slot, std::shared_ptr<Scroller> scroller);
 
@@ -57,6 +82,7 @@ private:
     bool mAutohides = false;
     ScrollerKnobStyle mKnobStyle = ScrollerKnobStyle::Default;
     ScrollerStyle mStyle;
+    Point mOffset;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/ViewPeer.h"
 
 namespace platform {
 
@@ -49,13 +50,21 @@ void Scroller::setKnobStyle(ScrollerKnobStyle style) {
 }
 
 void Scroller::setKnobPosition(double position) {
+    if (unit(position) == mValue) return;
     mValue = unit(position);
+    peerStateChanged();
     setNeedsDisplay(true);
 }
 
 void Scroller::setKnobProportion(double proportion) {
+    if (unit(proportion) == mProportion) return;
     mProportion = unit(proportion);
+    peerStateChanged();
     setNeedsDisplay(true);
+}
+
+std::unique_ptr<ViewPeer> Scroller::makePeer() {
+    return ViewPeer::makePeerFor(*this);
 }
 
 void Scroller::drawRect(const Rect&) {

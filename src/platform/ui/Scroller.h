@@ -58,6 +58,7 @@ public:
     void drawRect(const Rect& dirtyRect) override;
 
 protected:
+    std::unique_ptr<ViewPeer> makePeer() override;
     // The width of a scroller of this class; subclasses with widths of
     // their own answer them here.
     virtual double widthForControlSize(int controlSize, ScrollerStyle style) const {

@@ -19,7 +19,7 @@ std::shared_ptr<TextField> TextField::labelWithString(std::string_view text) {
 }
 
 std::unique_ptr<ViewPeer> TextField::makePeer() {
-    return ViewPeer::makeTextFieldPeer(*this);
+    return ViewPeer::makePeerFor(*this);
 }
 
 void TextField::setCell(std::unique_ptr<TextFieldCell> cell) {
@@ -90,10 +90,12 @@ void TextField::drawRect(const Rect&) {
         ctx->setStrokeColor(Color::gray());
         ctx->strokePath(frame);
     }
-    // A disabled field shows its text dimmed.
-    Color text = mCell->textColor();
-    if (!isEnabled()) text = text.withAlpha(text.alphaComponent() * 0.5);
-    ctx->drawText(stringValue(), b.insetBy(2, 1), font(), text, alignment());
+    ctx->drawText(stringValue(), b.insetBy(2, 1), font(), shownTextColor(), alignment());
+}
+
+Color TextField::shownTextColor() const {
+    const Color& text = mCell->textColor();
+    return isEnabled() ? text : text.withAlpha(text.alphaComponent() * 0.5);
 }
 
 }  // namespace platform

@@ -48,6 +48,9 @@ public:
 
     const Color& textColor() const { return mCell->textColor(); }
     void setTextColor(const Color& color);
+    // The colour the text is shown in: the text colour, dimmed to half its
+    // alpha while the field is disabled.
+    Color shownTextColor() const;
     void setBackgroundColor(const Color& color);
     void setDrawsBackground(bool draws);
     void setBezeled(bool bezeled);

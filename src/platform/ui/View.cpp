@@ -24,7 +24,7 @@ void View::setFrame(const Rect& frame) {
     const Size oldSize = mFrame.size;
     if (frame == mFrame) return;
     mFrame = frame;
-    if (oldSize != frame.size) resizeSubviews(oldSize);
+    if (oldSize != frame.size) resizeSubviewsWithOldSize(oldSize);
     if (mPeer) {
         mPeer->syncGeometry();
         // Widgets place their children from the top: a new height moves them.
@@ -44,7 +44,7 @@ void View::setFrameSize(Size size) {
     setFrame(Rect(mFrame.origin, size));
 }
 
-void View::resizeSubviews(Size oldSize) {
+void View::resizeSubviewsWithOldSize(Size oldSize) {
     const double dw = mFrame.size.width - oldSize.width;
     const double dh = mFrame.size.height - oldSize.height;
     // The change is shared equally between the flexible margins and size.
@@ -163,6 +163,17 @@ void View::mouseDown(const Event& event) {
 
 void View::rightMouseDown(const Event& event) {
     runMouseDownReplacement(*this, event);
+}
+
+void View::keyDown(const Event& event) {
+    if (mSuperview)
+        mSuperview->keyDown(event);
+    else if (mWindow)
+        mWindow->keyDown(event);
+}
+
+void View::scrollWheel(const Event& event) {
+    if (mSuperview) mSuperview->scrollWheel(event);
 }
 
 void View::setNeedsDisplay(bool needs) {

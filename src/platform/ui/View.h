@@ -97,7 +97,12 @@ public:
     virtual void mouseEntered(const Event&) {}
     virtual void mouseExited(const Event&) {}
     virtual void mouseMoved(const Event&) {}
-    virtual void keyDown(const Event&) {}
+    // A key the view does not take goes up the responder chain: the
+    // superview, and from the frame view to the window.
+    virtual void keyDown(const Event& event);
+    // A scroll the view does not take goes to the superview.
+    virtual void scrollWheel(const Event& event);
+    // Whether the view takes the keyboard focus (on screen: a Tab stop).
     virtual bool acceptsFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return true; }
     virtual bool resignFirstResponder() { return true; }
@@ -127,6 +132,9 @@ public:
     ViewPeer* peer() const { return mPeer.get(); }
 
 protected:
+    // Lays the subviews out by their autoresizing bits after the view's size
+    // changed from `oldSize`.
+    virtual void resizeSubviewsWithOldSize(Size oldSize);
     // Called after the view entered or left a window.
     virtual void viewDidMoveToWindow() {}
     // Makes the toolkit widget that shows this view: a plain widget that
@@ -139,7 +147,6 @@ private:
     friend class ViewPeer;
     friend class Window;
     void setWindow(Window* window);
-    void resizeSubviews(Size oldSize);
     void addSubviewAt(std::shared_ptr<View> view, size_t index);
 
     Rect mFrame;

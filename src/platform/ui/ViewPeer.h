@@ -9,15 +9,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <typeinfo>
 
 class QMouseEvent;
 
 namespace platform {
 
-class Button;
-class PopUpButton;
-class ProgressIndicator;
-class TextField;
 class View;
 
 class ViewPeer {
@@ -31,13 +28,21 @@ public:
     View& view() const { return mView; }
     // Null once the toolkit deleted the widget with its window.
     QWidget* widget() const { return mWidget.data(); }
+    // Where the widgets of the view's subviews go (a scroll area's viewport).
+    virtual QWidget* childParent() const { return widget(); }
 
-    // The peers the views make (View::makePeer and its overrides).
+    // The open table of peers: a view class that has a toolkit control of its
+    // own registers the function that makes its peer (peers/StandardPeers.cpp
+    // lists the platform's); its makePeer asks makePeerFor(*this).
+    using Maker = std::unique_ptr<ViewPeer> (*)(View& view);
+    static void registerMaker(const std::type_info& viewClass, Maker maker);
+    template <class T>
+    static std::unique_ptr<ViewPeer> makePeerFor(T& view) {
+        return makeFromTable(typeid(T), view);
+    }
+
+    // The peer of a view that draws itself (View::makePeer).
     static std::unique_ptr<ViewPeer> makeDrawingPeer(View& view);
-    static std::unique_ptr<ViewPeer> makeButtonPeer(Button& button);
-    static std::unique_ptr<ViewPeer> makePopUpButtonPeer(PopUpButton& button);
-    static std::unique_ptr<ViewPeer> makeTextFieldPeer(TextField& field);
-    static std::unique_ptr<ViewPeer> makeProgressIndicatorPeer(ProgressIndicator& indicator);
 
     // Makes the peers of `view` and its subviews, the view's inside `parent`.
     static void attach(View& view, QWidget* parent);
@@ -60,8 +65,15 @@ public:
 protected:
     // What a control's widget shows of it (title, state, text).
     virtual void syncContent() {}
+    // The widget's focus policy while its view accepts first responder.
+    virtual Qt::FocusPolicy acceptingFocusPolicy() const { return Qt::StrongFocus; }
+    // Whether the widget has anything to show; an empty one stays hidden.
+    virtual bool showsSomething() const { return true; }
 
 private:
+    // The registered peer for `viewClass`, or a drawing peer.
+    static std::unique_ptr<ViewPeer> makeFromTable(const std::type_info& viewClass, View& view);
+
     View& mView;
     QPointer<QWidget> mWidget;
 };

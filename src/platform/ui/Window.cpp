@@ -1,12 +1,13 @@
 #include "platform/ui/Window.h"
 
-#include <QAction>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Drawer.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/QtBridge.h"
@@ -29,18 +31,6 @@ int windowLevelForKey(WindowLevelKey key) {
 }
 
 namespace {
-
-// Toolkit geometry is in whole pixels within a sane range.
-int toPixels(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(v, -1e6, 1e6));
-}
-
-// Top of the primary screen in Qt's coordinates, where our y = 0 lies at its bottom.
-double primaryScreenBottom() {
-    const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    return s ? s->geometry().y() + s->geometry().height() : 0;
-}
 
 void collectViews(View* view, std::vector<View*>& out) {
     if (!view) return;
@@ -59,14 +49,26 @@ Button* buttonForKey(View* view, std::string_view key) {
     return nullptr;
 }
 
-// The toolkit's shortcut for a menu key equivalent: Ctrl with the key, and
-// Shift for an upper-case letter.
-QKeySequence shortcutFor(const std::string& key) {
-    if (key.size() != 1 || !std::isgraph(static_cast<unsigned char>(key[0]))) return {};
-    const char c = key[0];
-    const bool upper = std::isupper(static_cast<unsigned char>(c));
-    return QKeySequence(QString(upper ? "Ctrl+Shift+" : "Ctrl+") +
-                        QChar(std::toupper(static_cast<unsigned char>(c))));
+// What assistive technologies are told a toolkit window is: a frame, or a
+// dialog for a window that belongs to another; named by its title.
+constexpr const char* kRoleProperty = "platformWindowRole";
+
+class WindowAccessible : public QAccessibleWidget {
+public:
+    WindowAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* windowAccessibleFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->isWindow()) return nullptr;
+    const QVariant role = widget->property(kRoleProperty);
+    if (!role.isValid()) return nullptr;
+    return new WindowAccessible(
+        widget, role.toString() == "dialog" ? QAccessible::Dialog : QAccessible::Window);
 }
 
 }  // namespace
@@ -79,44 +81,65 @@ struct Window::Native {
 };
 
 // The toolkit window that shows a Window: holds the frame view's widget,
-// turns the window manager's requests and the window's keys into the
+// turns the window manager's requests and the keys no widget took into the
 // model's, and reports moves and resizes.
 class Window::Native::Host : public QWidget {
 public:
-    explicit Host(Window* window) : mWindow(window) {
-        // Ctrl+W on every desktop, and the desktop's own close keys.
-        QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
-        if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
-            closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
-        for (const QKeySequence& keys : closeKeys) {
-            auto* close = new QShortcut(keys, this);
-            QObject::connect(close, &QShortcut::activated, [this] {
-                if (mWindow) mWindow->performClose();
-            });
-        }
+    explicit Host(Window* window) : mWindow(window), body(new QWidget(this)) {
+        static const bool installed = [] {
+            QAccessible::installFactory(windowAccessibleFactory);
+            return true;
+        }();
+        (void)installed;
     }
     bool syncing = false;
     Window* mWindow;
+    // The frame view's widget lies in the body, under the menu bar if any.
+    QWidget* body;
+    QPointer<QMenuBar> bar;
+    bool decorationsSeen = false;
+
+    // What the window manager adds round the window, once it has been shown.
+    QMargins decorations() const {
+        if (!isVisible()) return {};
+        const QRect inner = geometry();
+        const QRect outer = frameGeometry();
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    }
+
+    // The height the menu bar takes above the window's frame.
+    int barHeight() const { return bar ? bar->sizeHint().height() : 0; }
+    void layoutChildren() {
+        const int top = barHeight();
+        if (bar) bar->setGeometry(0, 0, width(), top);
+        body->setGeometry(0, top, width(), std::max(0, height() - top));
+    }
 
 protected:
+    // Every key the focused widget did not take enters the model here.
     void keyPressEvent(QKeyEvent* e) override {
-        if (!mWindow || e->modifiers() & ~(Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
-        switch (e->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (!mWindow->performKeyEquivalent("\r")) e->ignore();
-                return;
-            case Qt::Key_Escape:
-                if (!mWindow->performKeyEquivalent("\x1b")) mWindow->cancelOperation();
-                return;
-            case Qt::Key_F10:
-                // The application menu, from the keyboard.
-                if (const std::shared_ptr<Menu> menu = Application::shared().mainMenu())
-                    menu->popUp(Point{mWindow->frame().x(), mWindow->frame().maxY()});
-                return;
-            default:
-                QWidget::keyPressEvent(e);
+        if (!mWindow) return QWidget::keyPressEvent(e);
+        Event event =
+            keyEventFromToolkit(true, e->key(), e->modifiers(), e->text().toStdU16String());
+        event.isARepeat = e->isAutoRepeat();
+        event.window = mWindow;
+        mWindow->dispatchKeyDown(event);
+    }
+    // While the window holds the focus for a disabled or hidden first
+    // responder, Tab goes on from that responder.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* from = focusWidget() == this ? responderWidget() : nullptr;
+        for (QWidget* w = from; w;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w == from) break;
+            if (w->window() == this && w != this && (w->focusPolicy() & Qt::TabFocus) &&
+                w->isEnabled() && w->isVisibleTo(this)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
         }
+        return QWidget::focusNextPrevChild(next);
     }
     void changeEvent(QEvent* e) override {
         if (mWindow && e->type() == QEvent::ActivationChange && isActiveWindow())
@@ -124,7 +147,10 @@ protected:
         QWidget::changeEvent(e);
     }
     void moveEvent(QMoveEvent*) override { report(); }
-    void resizeEvent(QResizeEvent*) override { report(); }
+    void resizeEvent(QResizeEvent*) override {
+        layoutChildren();
+        report();
+    }
     void closeEvent(QCloseEvent* e) override {
         // The model decides: closing orders the window out, never destroys it.
         e->ignore();
@@ -132,12 +158,21 @@ protected:
     }
 
 private:
+    QWidget* responderWidget() const {
+        const View* responder = mWindow ? mWindow->firstResponder() : nullptr;
+        return responder && responder->peer() ? responder->peer()->widget() : nullptr;
+    }
     void report() {
         if (syncing || !mWindow) return;
+        // Once the window manager's decorations are known, the whole frame
+        // is kept inside the screen's work area.
+        if (!decorationsSeen && isVisible() && frameGeometry() != geometry()) {
+            decorationsSeen = true;
+            mWindow->constrainFrameToScreen();
+        }
         const QRect g = geometry();
-        const double bottom = primaryScreenBottom();
-        mWindow->setFrameFromToolkit(
-            Rect(g.x(), bottom - (g.y() + g.height()), g.width(), g.height()));
+        mWindow->setFrameFromToolkit(Rect(g.x(), qt::toolkitScreenY(g.y() + g.height()), g.width(),
+                                          std::max(0, g.height() - barHeight())));
     }
 };
 
@@ -217,7 +252,15 @@ void Window::orderFront() {
     const bool wasVisible = mVisible;
     mVisible = true;
     realize();
-    if (!wasVisible) constrainFrameToScreen();
+    if (!wasVisible) {
+        // A dialog opens over the middle of the window it belongs to.
+        if (mTransientParent && mTransientParent->isVisible()) {
+            const Rect parent = mTransientParent->frame();
+            setFrame(Rect(parent.midX() - mFrame.width() * 0.5,
+                          parent.midY() - mFrame.height() * 0.5, mFrame.width(), mFrame.height()));
+        }
+        constrainFrameToScreen();
+    }
     if (Native::Host* host = mNative ? mNative->host.data() : nullptr) {
         host->show();
         // Platforms without window stacking (offscreen, minimal) only warn.
@@ -235,6 +278,11 @@ void Window::orderOut() {
 void Window::performClose() {
     if (!(mStyleMask & Closable) || !windowShouldClose()) return;
     close();
+}
+
+void Window::miniaturize() {
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    if (host && mVisible && (mStyleMask & Miniaturizable)) host->showMinimized();
 }
 
 bool Window::performKeyEquivalent(std::string_view key) {
@@ -256,7 +304,7 @@ void Window::setMinSize(Size size) {
 void Window::setTransientParent(Window* parent) {
     if (parent == this) return;
     mTransientParent = parent;
-    pushToToolkit();
+    installMenuBar();
 }
 
 void Window::activateOnScreen() {
@@ -274,23 +322,27 @@ void Window::activateOnScreen() {
 void Window::constrainFrameToScreen() {
     const QScreen* screen = nullptr;
     if (qGuiApp) {
-        const double bottom = primaryScreenBottom();
-        const QPoint centre(toPixels(mFrame.midX()), toPixels(bottom - mFrame.midY()));
+        const QPoint centre(qt::toPixels(mFrame.midX()),
+                            qt::toPixels(qt::toolkitScreenY(mFrame.midY())));
         screen = QGuiApplication::screenAt(centre);
         if (!screen) screen = QGuiApplication::primaryScreen();
     }
     if (!screen) return;
-    const QRect area = screen->availableGeometry();
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    const QRect area = screen->availableGeometry() - (host ? host->decorations() : QMargins());
     if (area.isEmpty()) return;
-    const double bottom = primaryScreenBottom();
-    // In the toolkit's coordinates: y from the top of the first screen.
+    // In the toolkit's coordinates: y from the top of the first screen. The
+    // menu bar lies above the frame.
+    const double bar = host ? host->barHeight() : 0;
+    const double areaTop = area.top() + bar;
+    const double areaHeight = std::max(0.0, area.height() - bar);
     double w = std::max(std::min(mFrame.width(), double(area.width())), mMinSize.width);
-    double h = std::max(std::min(mFrame.height(), double(area.height())), mMinSize.height);
+    double h = std::max(std::min(mFrame.height(), areaHeight), mMinSize.height);
     double x = mFrame.x();
-    double top = bottom - mFrame.maxY();
+    double top = qt::toolkitScreenY(mFrame.maxY());
     x = std::max(double(area.left()), std::min(x, area.left() + area.width() - w));
-    top = std::max(double(area.top()), std::min(top, area.top() + area.height() - h));
-    const Rect constrained(x, bottom - (top + h), w, h);
+    top = std::max(areaTop, std::min(top, areaTop + areaHeight - h));
+    const Rect constrained(x, qt::toolkitScreenY(top + h), w, h);
     if (constrained != mFrame) setFrame(constrained);
 }
 
@@ -362,13 +414,78 @@ void Window::addDrawer(std::shared_ptr<Drawer> drawer) {
 }
 
 bool Window::makeFirstResponder(View* view) {
-    if (view == mFirstResponder) return true;
-    if (view && view->window() != this) return false;
-    if (mFirstResponder && !mFirstResponder->resignFirstResponder()) return false;
-    mFirstResponder = nullptr;
-    if (view && (!view->acceptsFirstResponder() || !view->becomeFirstResponder())) return false;
-    mFirstResponder = view;
+    if (view != mFirstResponder) {
+        if (view && view->window() != this) return false;
+        if (mFirstResponder && !mFirstResponder->resignFirstResponder()) return false;
+        mFirstResponder = nullptr;
+        if (view && (!view->acceptsFirstResponder() || !view->becomeFirstResponder())) return false;
+        mFirstResponder = view;
+    }
+    focusFirstResponder();
     return true;
+}
+
+void Window::focusFirstResponder() {
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    if (!host) return;
+    // The responder's widget, or the window itself while that cannot take
+    // the focus (it gets it back when it can: ViewPeer::syncState).
+    QWidget* target = host;
+    if (QWidget* w = mFirstResponder && mFirstResponder->peer() ? mFirstResponder->peer()->widget()
+                                                                : nullptr;
+        w && w->isEnabled() && w->isVisibleTo(host))
+        target = w;
+    if (host->focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::dispatchKeyDown(const Event& event) {
+    if (mFirstResponder)
+        mFirstResponder->keyDown(event);
+    else
+        keyDown(event);
+}
+
+void Window::keyDown(const Event& event) {
+    if (event.isARepeat) return;
+    const unsigned modifiers =
+        event.modifierFlags & (CommandKeyMask | ControlKeyMask | AlternateKeyMask | ShiftKeyMask);
+    const std::u16string& keys = event.charactersIgnoringModifiers;
+    const char16_t key = keys.size() == 1 ? keys[0] : 0;
+    if (modifiers == 0) {
+        switch (key) {
+            case kCarriageReturnCharacter:
+            case kEnterCharacter:
+                performKeyEquivalent("\r");
+                return;
+            case kEscapeCharacter:
+                if (!performKeyEquivalent("\x1b")) cancelOperation();
+                return;
+            case kF1FunctionKey + 9:  // F10: the menu, from the keyboard
+                openMenuFromKeyboard();
+                return;
+            default:
+                break;
+        }
+    }
+    // Ctrl+W, and Ctrl+F4 as the desktops have it.
+    if (modifiers == CommandKeyMask && (key == u'w' || key == kF1FunctionKey + 3)) {
+        performClose();
+        return;
+    }
+    Application::shared().performKeyEquivalent(event);
+}
+
+void Window::openMenuFromKeyboard() {
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    if (host && host->bar && !host->bar->actions().isEmpty()) {
+        host->bar->setActiveAction(host->bar->actions().first());
+        return;
+    }
+    // A window without a menu bar opens the application menu at its top left.
+    std::shared_ptr<Menu> menu = Application::shared().mainMenu();
+    if (menu && menu->numberOfItems() > 0 && menu->itemAtIndex(0)->submenu())
+        menu = menu->itemAtIndex(0)->submenu();
+    if (menu) menu->popUp(Point{mFrame.x(), mFrame.maxY()});
 }
 
 void Window::viewLeftWindow(View* view) {
@@ -489,35 +606,28 @@ void Window::realize() {
     mNative = std::make_unique<Native>();
     mNative->host = new Native::Host(this);
     pushToToolkit();
-    ViewPeer::attach(*mFrameView, mNative->host);
+    ViewPeer::attach(*mFrameView, mNative->host->body);
     ViewPeer::updateFocusOrder(*mFrameView);
-    installMenuShortcuts();
+    installMenuBar();
 }
 
-void Window::installMenuShortcuts() {
+void Window::installMenuBar() {
     Native::Host* host = mNative ? mNative->host.data() : nullptr;
     if (!host) return;
-    for (QAction* action : host->actions()) {
-        host->removeAction(action);
-        delete action;
-    }
     const std::shared_ptr<Menu> menu = Application::shared().mainMenu();
-    if (!menu) return;
-    for (long i = 0; i < menu->numberOfItems(); ++i) {
-        const MenuItem* item = menu->itemAtIndex(i);
-        const QKeySequence keys = shortcutFor(item->keyEquivalent());
-        if (keys.isEmpty()) continue;
-        auto* action = new QAction(QString::fromStdString(item->title()), host);
-        action->setShortcut(keys);
-        std::weak_ptr<Menu> weak = menu;
-        std::weak_ptr<MenuItem> weakItem = menu->items()[static_cast<size_t>(i)];
-        QObject::connect(action, &QAction::triggered, [weak, weakItem] {
-            const std::shared_ptr<Menu> m = weak.lock();
-            const std::shared_ptr<MenuItem> it = weakItem.lock();
-            if (m && it) m->performActionForItemAtIndex(m->indexOfItem(it.get()));
-        });
-        host->addAction(action);
+    // The application's own windows show the menu bar; dialogs, panels and
+    // utility windows do not.
+    const bool wants = menu && (mStyleMask & Titled) && !(mStyleMask & UtilityWindow) &&
+                       !mTransientParent && !dynamic_cast<Panel*>(this);
+    if (!wants) {
+        delete host->bar.data();
+    } else {
+        if (!host->bar) host->bar = new QMenuBar(host);
+        qt::fillMenuBar(*host->bar, menu);
+        host->bar->show();
     }
+    pushToToolkit();
+    host->layoutChildren();
 }
 
 void Window::pushToToolkit() {
@@ -533,6 +643,7 @@ void Window::pushToToolkit() {
                           ? mTransientParent->mNative->host.data()
                           : nullptr;
     if (parent && !(mStyleMask & UtilityWindow)) flags = (flags & ~Qt::Window) | Qt::Dialog;
+    host.setProperty(kRoleProperty, mTransientParent ? "dialog" : "frame");
     if (mLevel > kNormalWindowLevel) flags |= Qt::WindowStaysOnTopHint;
     if (host.windowFlags() != flags || host.parentWidget() != parent) {
         const bool shown = host.isVisible();
@@ -541,16 +652,26 @@ void Window::pushToToolkit() {
     }
     host.setWindowTitle(QString::fromStdString(mTitle));
     host.setWindowOpacity(mAlpha);
-    const double bottom = primaryScreenBottom();
-    const int w = std::max(1, toPixels(mFrame.width()));
-    const int h = std::max(1, toPixels(mFrame.height()));
+    // The menu bar sits above the frame.
+    const int bar = host.barHeight();
+    const int w = std::max(1, qt::toPixels(mFrame.width()));
+    const int h = std::max(1, qt::toPixels(mFrame.height())) + bar;
     if (mStyleMask & Resizable) {
-        host.setMinimumSize(toPixels(mMinSize.width), toPixels(mMinSize.height));
+        host.setMinimumSize(qt::toPixels(mMinSize.width), qt::toPixels(mMinSize.height) + bar);
         host.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         host.setFixedSize(w, h);
     }
-    host.setGeometry(toPixels(mFrame.x()), toPixels(bottom - (mFrame.y() + mFrame.height())), w, h);
+    host.resize(w, h);
+    const QPoint place(qt::toPixels(mFrame.x()),
+                       qt::toPixels(qt::toolkitScreenY(mFrame.maxY())) - bar);
+    if (host.geometry().topLeft() != place) {
+        // Placed by its outer frame, so that a window manager keeps the title
+        // bar where it was meant to be; the decorations' size is known once
+        // the window has been shown.
+        const QMargins decorations = host.decorations();
+        host.move(place - QPoint(decorations.left(), decorations.top()));
+    }
     host.syncing = false;
 }
 

@@ -3,9 +3,11 @@
 // holds the content view, an attached sheet and drawers. Observable keys:
 // "frame", "title", "attachedSheet". Shown on screen by a toolkit window once
 // ordered front with a toolkit present, each view by a widget of its own; the
-// model works without one. The window takes the keyboard's Return and Escape
-// for its buttons with those key equivalents, Ctrl+W for performClose and the
-// application menu's key equivalents. The application knows every window
+// model works without one. Keys go to the first responder, up the responder
+// chain to the window (Return and Escape for its buttons with those key
+// equivalents, Ctrl+W for performClose, F10 for the menu) and then to the
+// application's menu key equivalents. On screen the first responder is the
+// toolkit's keyboard focus, both ways. The application knows every window
 // without owning it. Main thread only.
 #pragma once
 
@@ -88,6 +90,8 @@ public:
     // What the title bar's close button, the window manager and Ctrl+W do:
     // closes a closable window when windowShouldClose agrees.
     void performClose();
+    // Minimises a miniaturizable window on screen to the task bar.
+    void miniaturize();
     virtual bool windowShouldClose() { return true; }
     // Clicks the first enabled, shown button of the window whose key
     // equivalent is `key` ("\r" Return, "\x1b" Escape); false when none has it.
@@ -140,7 +144,13 @@ public:
     View* firstResponder() const { return mFirstResponder; }
     // Null makes the window itself the first responder. False when the
     // current responder refuses to resign or `view` refuses to become it.
+    // On screen the view's widget takes the keyboard focus.
     bool makeFirstResponder(View* view);
+    // A key pressed in the window: to the first responder, else to keyDown.
+    void dispatchKeyDown(const Event& event);
+    // The end of the responder chain: the window's own keys, then the
+    // application's key equivalents. Repeats of a held key do nothing here.
+    virtual void keyDown(const Event& event);
 
     // Mouse input in window base coordinates: mouse-down goes to the view
     // under the point; a movement fires the tracking areas whose options
@@ -163,7 +173,12 @@ private:
     void pushToToolkit();
     // Keeps the frame inside the visible part of its screen, no smaller than the minimum size.
     void constrainFrameToScreen();
-    void installMenuShortcuts();
+    // Gives the first responder's widget (or the window) the keyboard focus.
+    void focusFirstResponder();
+    void openMenuFromKeyboard();
+    // Shows the application's main menu as the window's menu bar, when the
+    // window is one of the application's own.
+    void installMenuBar();
     void setFrameFromToolkit(const Rect& frame);
     void viewLeftWindow(View* view);
     bool isTrackingAreaActive(const TrackingArea& area) const;

@@ -11,13 +11,35 @@ using platform::Color;
 using platform::Rect;
 using platform::TrackingArea;
 
+namespace {
+
+Color WindowBackground() {
+    return Color::calibratedWhite(0.29);
+}
+
+}  // namespace
+
+platform::InterfacePalette MCWindowContentView::interfacePalette() {
+    platform::InterfacePalette palette;
+    palette.window = WindowBackground();
+    palette.windowText = Color::white();
+    palette.base = Color::calibratedWhite(0.2);
+    palette.text = Color::white();
+    palette.button = Color::calibratedWhite(0.38);
+    palette.buttonText = Color::white();
+    palette.highlight = Color::deviceRGB(0.22, 0.45, 0.8);
+    palette.highlightedText = Color::white();
+    palette.disabledText = Color::calibratedWhite(0.6);
+    return palette;
+}
+
 void MCWindowContentView::drawRect(const Rect&) {
     const Rect b = bounds();
     const double w = b.width(), h = b.height();
     // Rounded at the bottom only: the upper half is covered by a plain rectangle.
     BezierPath path = BezierPath::withRoundedRect(b, 4, 4);
     path.appendRect(Rect(b.x(), h * 0.5, w, h * 0.5));
-    Color::calibratedWhite(0.29).setFill();
+    WindowBackground().setFill();
     path.fill();
 
     BezierPath top;

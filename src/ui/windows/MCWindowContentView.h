@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 
 class MCWindowContentView : public platform::View {
@@ -16,6 +17,9 @@ public:
 
     bool mouseDownCanMoveWindow() const override { return false; }
     void drawRect(const platform::Rect& dirtyRect) override;
+    // The window background and its neighbours, for what the toolkit draws
+    // itself (alerts, choosers, menus), so they match the windows.
+    static platform::InterfacePalette interfacePalette();
 };
 
 class MCMainWindowContentView : public MCWindowContentView {

@@ -1,0 +1,14 @@
+#include "platform/ui/peers/StandardPeers.h"
+
+namespace platform {
+
+void registerStandardPeers() {
+    registerButtonPeer();
+    registerPopUpButtonPeer();
+    registerProgressIndicatorPeer();
+    registerScrollViewPeer();
+    registerScrollerPeer();
+    registerTextFieldPeer();
+}
+
+}  // namespace platform
