@@ -3,8 +3,8 @@
 // alpha query and its save (or none). The image layer registers our TGA, HDR
 // and PSD codecs and the FreeImage front end; the platform layer adds its
 // fallbacks behind them at start-up. The image services, the platform proxy,
-// the image destination and vexlor-image all ask this table; nothing else maps
-// an extension to a codec.
+// bitmap and image destination and vexlor-image all ask this table; nothing
+// else maps an extension to a codec.
 //
 // Alpha: every row loads 8-bit RGBA with straight (unpremultiplied) alpha, top
 // row first, and saves such pixels; HDR rows load RGBE pixels instead. The
