@@ -1,7 +1,5 @@
 #include "MCUtilityMainWindow.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -72,16 +70,9 @@ UtilityFacts UtilityFacts::gather(MCApplication4& application) {
     facts.logPath = application.GetReporterPath(false);
     facts.mediaFolder = application.GetMediaFolder();
 
-    const std::string folder = application.GetApplicationUserFolder();
-    const std::string prefix = application.GetApplicationName() + "_DiagnosticReports_";
-    if (DIR* d = folder.empty() ? nullptr : opendir(folder.c_str())) {
-        while (dirent* entry = readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name.compare(0, prefix.size(), prefix) == 0) facts.collections.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(facts.collections.rbegin(), facts.collections.rend());
+    // Newest first.
+    facts.collections = application.DiagnosticCollections();
+    std::reverse(facts.collections.begin(), facts.collections.end());
     return facts;
 }
 

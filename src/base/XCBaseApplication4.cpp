@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -183,29 +184,46 @@ bool IsCollectionStamp(std::string_view text) {
     return true;
 }
 
-// Removes the oldest collections of `prefix` directly inside `userFolder`
-// so that nine remain. Only folders named exactly prefix + stamp count: a
-// user's own folder whose name merely begins with the prefix stays.
-void PruneCollections(const std::string& userFolder, const std::string& prefix) {
-    DIR* dir = opendir(userFolder.c_str());
-    if (!dir) return;
-    const int fd = dirfd(dir);
+// The collections of `prefix` directly inside `userFolder`, oldest first:
+// only folders named exactly prefix + stamp count, so a user's own folder
+// whose name merely begins with the prefix is none.
+std::vector<std::string> CollectionsIn(int folder, const std::string& prefix) {
     std::vector<std::string> collections;
+    const int fd = dup(folder);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) close(fd);
+        return collections;
+    }
     while (dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
             !IsCollectionStamp(name.substr(prefix.size())))
             continue;
         struct stat st;
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
             collections.emplace_back(name);
     }
+    closedir(dir);
     std::sort(collections.begin(), collections.end());
+    return collections;
+}
+
+std::string CollectionPrefix(const std::string& applicationName) {
+    return applicationName + "_DiagnosticReports_";
+}
+
+// Removes the oldest collections of `prefix` directly inside `userFolder`
+// so that nine remain.
+void PruneCollections(const std::string& userFolder, const std::string& prefix) {
+    const int folder = open(userFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    const std::vector<std::string> collections = CollectionsIn(folder, prefix);
     if (collections.size() >= 10) {
         for (size_t i = 0; i < collections.size() - 9; ++i)
-            Korvel::RemoveFolderAt(fd, collections[i].c_str());
+            Korvel::RemoveFolderAt(folder, collections[i].c_str());
     }
-    closedir(dir);
+    close(folder);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -236,9 +254,20 @@ void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& 
     mCollectionProblems.push_back(problem);
 }
 
+std::vector<std::string> XCBaseApplication4::DiagnosticCollections() {
+    const std::string userFolder = GetApplicationUserFolder();
+    if (userFolder.empty()) return {};
+    const int folder = open(userFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return {};
+    std::vector<std::string> collections =
+        CollectionsIn(folder, CollectionPrefix(mApplicationName));
+    close(folder);
+    return collections;
+}
+
 void XCBaseApplication4::CollectDiagnosticReports() {
     mCollectionProblems.clear();
-    const std::string prefix = mApplicationName + "_DiagnosticReports_";
+    const std::string prefix = CollectionPrefix(mApplicationName);
     char stamp[32] = "";
     const time_t now = time(nullptr);
     struct tm local;

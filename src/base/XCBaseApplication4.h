@@ -118,6 +118,12 @@ public:
     // reported once the new log exists. Raises std::invalid_argument when
     // there is no user folder.
     void CollectDiagnosticReports();
+    // The diagnostic collections of this application in its user folder:
+    // the folders (not links) directly inside named exactly the application
+    // name, "_DiagnosticReports_" and a "YYYY-MM-DD-HHMMSS" stamp, oldest
+    // first. The one answer to which folders are collections, for the
+    // pruning and for the window that lists them.
+    [[nodiscard]] std::vector<std::string> DiagnosticCollections();
 
     // Null before construction and after destruction.
     static XCBaseApplication4* GetBaseApplicationInstance();

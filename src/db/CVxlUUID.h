@@ -1,6 +1,6 @@
 // A 16-byte identifier, written as 32 upper-case hexadecimal digits (byte 0
 // first, high nibble first). New identifiers are random version-4 UUIDs from
-// the system's random source. A plain value.
+// the system's random source. A plain value; any thread may make one.
 #pragma once
 
 #include <array>

@@ -3,6 +3,9 @@
 // file stays valid when the folder moves. Made through XIMediasDatabase::Create;
 // text values reach SQL only as string literals. Besides the interface, it
 // adds many media at once and imports a folder, each in one transaction.
+// Every statement runs under the connection's lock, so any thread may call
+// it; a worker that imports at length (the utility's library) opens a
+// connection of its own rather than share the main thread's.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // A column name with a value, used for inserted values and search conditions.
 // Text values with the quote flag are written as SQL string literals (single
 // quotes, embedded single quotes doubled), so no value can change the
-// statement around it. Blob bytes are copied. A plain value.
+// statement around it. Blob bytes are copied. A plain value, used by one
+// thread at a time.
 #pragma once
 
 #include <string>

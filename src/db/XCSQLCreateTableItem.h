@@ -1,4 +1,5 @@
-// One column definition of a CREATE TABLE request. A plain value.
+// One column definition of a CREATE TABLE request. A plain value, used by
+// one thread at a time.
 #pragma once
 
 #include <string>

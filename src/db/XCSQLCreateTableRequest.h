@@ -1,4 +1,5 @@
-// Builds "CREATE TABLE name (column TYPE ATTRIBUTES , ...);". A plain value.
+// Builds "CREATE TABLE name (column TYPE ATTRIBUTES , ...);". A plain value,
+// used by one thread at a time.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // Builds "DELETE FROM name  WHERE ... " (no semicolon). Without a condition
-// the statement deletes every row. A plain value that owns its clause.
+// the statement deletes every row. A plain value that owns its clause, used
+// by one thread at a time.
 #pragma once
 
 #include <memory>

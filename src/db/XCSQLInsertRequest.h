@@ -1,5 +1,5 @@
 // Builds "INSERT INTO name (A, B) VALUES (..., ...);". Texts become string
-// literals. A plain value.
+// literals. A plain value, used by one thread at a time.
 #pragma once
 
 #include <string>

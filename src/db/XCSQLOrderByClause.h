@@ -1,4 +1,5 @@
-// The sort keys of an ORDER BY clause. A plain value.
+// The sort keys of an ORDER BY clause. A plain value, used by one thread at a
+// time.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// The conditions of a WHERE clause, all joined by AND. A plain value.
+// The conditions of a WHERE clause, all joined by AND. A plain value, used by
+// one thread at a time.
 #pragma once
 
 #include <string>

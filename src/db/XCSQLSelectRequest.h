@@ -1,6 +1,6 @@
 // Builds "SELECT * FROM name  WHERE ... ORDER BY ...;" or a row count. Offset
 // and limit are recorded but not written into the text. A plain value that
-// owns its clauses.
+// owns its clauses, used by one thread at a time.
 #pragma once
 
 #include <memory>

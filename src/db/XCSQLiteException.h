@@ -1,5 +1,6 @@
 // The error raised by the database layer: a message and a code (an SQLite
-// result code, or -1 for errors of the layer itself). A plain value.
+// result code, or -1 for errors of the layer itself). A plain value; it may
+// be caught on any thread.
 #pragma once
 
 #include <string>

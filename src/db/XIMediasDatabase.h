@@ -1,7 +1,9 @@
 // The media library database: media files known by a UUID, the converted copy
 // of a source file, and a tree of favourite entries. One process-wide object,
 // made by Create and released by Destroy; each statement is serialised by the
-// object's lock, but compound operations are not atomic.
+// object's lock, so any thread may call it, but compound operations are not
+// atomic; a worker thread that imports at length opens its own object
+// (XCMediasDatabase) rather than share this one.
 #pragma once
 
 #include <mutex>

@@ -1,5 +1,6 @@
 // The interface of every request builder: it produces the SQL text of one
-// statement, or the empty string while the request is incomplete.
+// statement, or the empty string while the request is incomplete. Requests
+// are plain values, used by one thread at a time.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The interfaces of a statement's result: an ordered list of rows, each row a
 // set of named columns read back as text, numbers or bytes. The result owns
-// its rows; the pointers it hands out live as long as the result.
+// its rows; the pointers it hands out live as long as the result. Not
+// locked: a result is filled and read by one thread.
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
-// The interface of a database connection that runs request objects.
+// The interface of a database connection that runs request objects. The
+// connection XCSQLiteDatabase serialises its statements, so any thread may
+// call it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "image/ImageCodecs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -22,34 +24,32 @@ using QRX::qrx_RGBAn8;
 
 namespace {
 
-// Our own codecs load alike: the tool fills a fresh image of its kind.
-template <class Tool, class Image>
-unsigned LoadOwn(const std::string& path, LoadedImage& out, const qrx_log* log,
-                 const char* format) {
-    auto image = std::make_unique<Image>();
-    const unsigned code = Tool(log).load(path, *image);
-    if (code != QRX::QRX_IMAGE_OK) return code;
-    out.image = std::move(image);
-    if constexpr (std::is_same_v<Image, qrx_image_hdr>) out.hdr = true;
-    out.format = format;
-    return QRX::QRX_IMAGE_OK;
+ImageFileInfo InfoOf(const char* format, const QRX::qrx_image_layout& file) {
+    return {format, file.width, file.height, file.alpha, file.channels, file.bits, file.layers};
 }
 
 // ---- HDR ----------------------------------------------------------------
 
 unsigned LoadHdr(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    return LoadOwn<QRX::qrx_hdrtool, qrx_image_hdr>(path, out, log, "HDR");
+    auto image = std::make_unique<qrx_image_hdr>();
+    const unsigned code = QRX::qrx_hdrtool(log).load(path, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.file = {"HDR", image->file_width, image->file_height, false, 3, 32};
+    out.image = std::move(image);
+    out.hdr = true;
+    return QRX::QRX_IMAGE_OK;
 }
 
 bool InfoHdr(const std::string& path, ImageFileInfo& out) {
     uint32_t width = 0, height = 0;
     if (QRX::qrx_hdrtool().size(path, width, height) != QRX::QRX_IMAGE_OK) return false;
-    out = {"HDR", width, height, false};
+    out = {"HDR", width, height, false, 3, 32};
     return true;
 }
 
 // An RGBE picture is written as it is; 8-bit colours become 0..1 floats.
-unsigned SaveHdr(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
+unsigned SaveHdr(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log,
+                 const CodecOptions&) {
     if (const auto* hdr = dynamic_cast<const qrx_image_hdr*>(&image))
         return QRX::qrx_hdrtool(log).save(path, *hdr);
     const uint64_t count = image.pixel_count();
@@ -70,41 +70,110 @@ unsigned SaveHdr(const std::string& path, const qrx_image_RGBAn8& image, const q
     return QRX::qrx_hdrtool(log).save(path, hdr);
 }
 
-// ---- TGA ----------------------------------------------------------------
+// ---- TGA and PSD: our own tools tell what they read --------------------
+
+template <class Tool>
+unsigned LoadOwn(const std::string& path, LoadedImage& out, const qrx_log* log,
+                 const char* format) {
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    QRX::qrx_image_layout file;
+    const unsigned code = Tool(log).load(path, *image, file);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    out.file = InfoOf(format, file);
+    return QRX::QRX_IMAGE_OK;
+}
+
+template <class Tool>
+bool InfoOwn(const std::string& path, ImageFileInfo& out, const char* format) {
+    QRX::qrx_image_layout file;
+    if (Tool().read_header(path, file) != QRX::QRX_IMAGE_OK) return false;
+    out = InfoOf(format, file);
+    return true;
+}
 
 unsigned LoadTga(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    return LoadOwn<QRX::qrx_tgatool, qrx_image_RGBAn8>(path, out, log, "TGA");
+    return LoadOwn<QRX::qrx_tgatool>(path, out, log, "TGA");
 }
 
 bool InfoTga(const std::string& path, ImageFileInfo& out) {
-    const QRX::qrx_tgatool tool;
-    int width = 0, height = 0;
-    if (tool.getSize(path, width, height) != QRX::QRX_IMAGE_OK) return false;
-    out = {"TGA", static_cast<unsigned>(width), static_cast<unsigned>(height),
-           tool.has_alpha_channel(path)};
-    return true;
+    return InfoOwn<QRX::qrx_tgatool>(path, out, "TGA");
 }
 
-unsigned SaveTga(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
+unsigned SaveTga(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log,
+                 const CodecOptions&) {
     return QRX::qrx_tgatool(log).save(path, image);
 }
 
-// ---- PSD ----------------------------------------------------------------
-
 unsigned LoadPsd(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    return LoadOwn<QRX::qrx_psdtool, qrx_image_RGBAn8>(path, out, log, "PSD");
+    return LoadOwn<QRX::qrx_psdtool>(path, out, log, "PSD");
+}
+
+uint32_t Be32(const unsigned char* b) {
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// The layer count of a PSD file: the colour-mode data and image resources are
+// passed over by their lengths, as the reader does, and the layer info's count
+// read (negative when the first alpha channel is the merged transparency).
+// -1 when the file is shorter than its sections say.
+int PsdLayerCount(FILE* file) {
+    int layers = -1;
+    unsigned char bytes[4];
+    bool ok = fseeko(file, 26, SEEK_SET) == 0;
+    for (int section = 0; ok && section < 2; ++section)
+        ok = fread(bytes, 1, 4, file) == 4 && fseeko(file, Be32(bytes), SEEK_CUR) == 0;
+    if (ok && fread(bytes, 1, 4, file) == 4) {
+        if (Be32(bytes) == 0) {
+            layers = 0;
+        } else if (fread(bytes, 1, 4, file) == 4) {
+            if (Be32(bytes) == 0) {
+                layers = 0;
+            } else if (fread(bytes, 1, 2, file) == 2) {
+                const auto count = static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
+                layers = count < 0 ? -count : count;
+            }
+        }
+    }
+    return layers;
+}
+
+// The header of a PSD file of any depth and colour mode, which the reader
+// does not decode: a header answer needs no more than this.
+bool PsdHeaderAsItStands(const std::string& path, ImageFileInfo& out) {
+    FILE* file = QRX::qrx_path::open_regular(path);
+    if (!file) return false;
+    unsigned char raw[26];
+    const bool read = fread(raw, 1, sizeof raw, file) == sizeof raw &&
+                      std::memcmp(raw, "8BPS", 4) == 0 && (raw[4] << 8 | raw[5]) == 1;
+    if (read) {
+        const unsigned channels = raw[12] << 8 | raw[13];
+        const unsigned mode = raw[24] << 8 | raw[25];
+        // The colour channels of the mode; any further channel is an alpha one.
+        // Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB and
+        // Lab three; a multichannel file's channels are all colours.
+        const unsigned colours =
+            mode == 4 ? 4 : mode == 3 || mode == 9 ? 3 : mode == 7 ? channels : 1;
+        out = ImageFileInfo();
+        out.format = "PSD";
+        out.width = Be32(raw + 18);
+        out.height = Be32(raw + 14);
+        out.alpha = channels > colours;
+        out.channels = channels;
+        out.bitsPerChannel = raw[22] << 8 | raw[23];
+        out.layers = PsdLayerCount(file);
+    }
+    fclose(file);
+    return read;
 }
 
 bool InfoPsd(const std::string& path, ImageFileInfo& out) {
-    QRX::qrx_psd::reader reader;
-    if (!reader.open(path)) return false;
-    const auto* header = reader.psd_header();
-    out = {"PSD", header->width, header->height, header->channels >= 4};
-    return true;
+    return InfoOwn<QRX::qrx_psdtool>(path, out, "PSD") || PsdHeaderAsItStands(path, out);
 }
 
 // One layer, "Background", which is also the merged picture.
-unsigned SavePsd(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log*) {
+unsigned SavePsd(const std::string& path, const qrx_image_RGBAn8& image, const qrx_log*,
+                 const CodecOptions&) {
     if (!image.pixels || image.width == 0 || image.height == 0) return QRX::QRX_IMAGE_CANNOT_WRITE;
     QRX::qrx_psd::writer writer;
     writer.compression = 1;
@@ -120,28 +189,30 @@ unsigned SavePsd(const std::string& path, const qrx_image_RGBAn8& image, const q
 
 // ---- FreeImage ----------------------------------------------------------
 
+// One open of the file: FreeImage tells the format and layout it decoded.
 unsigned LoadFreeImage(const std::string& path, LoadedImage& out, const qrx_log* log) {
-    const ImageTool tool(log);
     auto image = std::make_unique<qrx_image_RGBAn8>();
-    unsigned code = tool.load_nocache(path, *image, false);
-    if (code == IMAGE_TOOL_CANNOT_CONVERT) code = tool.load_deep(path, *image);
+    std::string format;
+    QRX::qrx_image_layout file;
+    const unsigned code = ImageTool(log).load_deep(path, *image, &format, &file);
     if (code != QRX::QRX_IMAGE_OK) return code;
-    ImageFileInfo info;
-    out.format = tool.get_header(path, info.format, info.width, info.height, info.alpha)
-                     ? info.format
-                     : "unknown";
+    out.file = InfoOf(format.c_str(), file);
     out.image = std::move(image);
     return QRX::QRX_IMAGE_OK;
 }
 
 bool InfoFreeImage(const std::string& path, ImageFileInfo& out) {
-    const ImageTool tool;
-    return tool.get_header(path, out.format, out.width, out.height, out.alpha);
+    std::string format;
+    QRX::qrx_image_layout file;
+    if (!ImageTool().read_header(path, format, file)) return false;
+    out = InfoOf(format.c_str(), file);
+    return true;
 }
 
 ImageCodec::Save SaveFreeImage(const char* extension) {
-    return [extension](const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log) {
-        return ImageTool(log).save_as(path, image, extension);
+    return [extension](const std::string& path, const qrx_image_RGBAn8& image, const qrx_log* log,
+                       const CodecOptions& options) {
+        return ImageTool(log).save_as(path, image, extension, options.quality);
     };
 }
 
@@ -166,53 +237,31 @@ ImageCodecs& ImageCodecs::shared() {
 
 ImageCodecs::ImageCodecs() {
     using Type = XCExtensionTool;
-    add({"HDR",
-         Type::eFileTypeHDRI,
-         CodecKind::kHdr,
-         {"hdr"},
-         false,
-         true,
-         &LoadHdr,
-         &InfoHdr,
-         &SaveHdr});
-    add({"TGA",
-         Type::eFileTypeTGA,
-         CodecKind::kPicture,
-         {"tga"},
-         false,
-         true,
-         &LoadTga,
-         &InfoTga,
-         &SaveTga,
-         true});
-    add({"PSD",
-         Type::eFileTypePhotoshop,
-         CodecKind::kPicture,
-         {"psd"},
-         false,
-         true,
-         &LoadPsd,
-         &InfoPsd,
-         &SavePsd,
-         true});
+    // Extensions come from the file-type table's read lists, the one list.
+    const auto reads = &Type::ReadExtensionsOf;
+    add({"HDR", Type::eFileTypeHDRI, CodecKind::kHdr, reads(Type::eFileTypeHDRI), false, true,
+         &LoadHdr, &InfoHdr, &SaveHdr});
+    add({"TGA", Type::eFileTypeTGA, CodecKind::kPicture, reads(Type::eFileTypeTGA), false, true,
+         &LoadTga, &InfoTga, &SaveTga, true});
+    add({"PSD", Type::eFileTypePhotoshop, CodecKind::kPicture, reads(Type::eFileTypePhotoshop),
+         false, true, &LoadPsd, &InfoPsd, &SavePsd, true});
     // FreeImage decides by content; the extension only chooses the writer.
     struct FreeImageRow {
         Type::EFileType type;
-        std::vector<std::string> extensions;
         const char* saveAs;  // null when FreeImage does not write it for us
     };
     const FreeImageRow rows[] = {
-        {Type::eFileTypeJPEG, {"jpg", "jpeg", "jpe", "jfif"}, ".jpg"},
-        {Type::eFileTypeBMP, {"bmp"}, ".bmp"},
-        {Type::eFileTypePNG, {"png"}, ".png"},
-        {Type::eFileTypeTIFF, {"tif", "tiff"}, ".tif"},
-        {Type::eFileTypeGIF, {"gif"}, ".gif"},
-        {Type::eFileTypePICT, {"pict", "pct"}, nullptr},
+        {Type::eFileTypeJPEG, ".jpg"}, {Type::eFileTypeBMP, ".bmp"}, {Type::eFileTypePNG, ".png"},
+        {Type::eFileTypeTIFF, ".tif"}, {Type::eFileTypeGIF, ".gif"}, {Type::eFileTypePICT, nullptr},
     };
-    for (const FreeImageRow& row : rows)
-        add({"FreeImage", row.type, CodecKind::kPicture, row.extensions, false, false,
-             &LoadFreeImage, &InfoFreeImage,
-             row.saveAs ? SaveFreeImage(row.saveAs) : ImageCodec::Save()});
+    for (const FreeImageRow& row : rows) {
+        ImageCodec codec{
+            "FreeImage",     row.type,       CodecKind::kPicture,
+            reads(row.type), false,          false,
+            &LoadFreeImage,  &InfoFreeImage, row.saveAs ? SaveFreeImage(row.saveAs) : nullptr};
+        codec.takesQuality = row.type == Type::eFileTypeJPEG;
+        add(std::move(codec));
+    }
     add({"FreeImage",
          Type::eFileTypeNone,
          CodecKind::kPicture,
@@ -264,11 +313,11 @@ void ImageCodecs::addPlatformReaders(const PlatformReaders& readers) {
                             {}});
     XCExtensionTool::StringList names, lists;
     XCExtensionTool::MovieExtensionIn(names, lists);
-    for (size_t i = 0; i < names.size(); ++i)
+    for (const std::string& name : names)
         add({"FFmpeg",
-             XCExtensionTool::GetFileTypeFromName(names[i]),
+             XCExtensionTool::GetFileTypeFromName(name),
              CodecKind::kMovie,
-             XCExtensionTool::SplitExtensionList(lists[i]),
+             XCExtensionTool::ReadExtensionsOf(XCExtensionTool::GetFileTypeFromName(name)),
              false,
              false,
              readers.movie,
@@ -338,9 +387,29 @@ bool ImageCodecs::kindOf(const std::string& path, CodecKind& kind) const {
 
 unsigned ImageCodecs::load(const std::string& path, LoadedImage& out, const qrx_log* log,
                            bool movies) const {
+    return loadWith(readers(path, movies), path, out, log);
+}
+
+unsigned ImageCodecs::loadByContent(const std::string& path, LoadedImage& out,
+                                    const qrx_log* log) const {
+    std::vector<const ImageCodec*> rows;
+    for (const auto& row : mRows) {
+        ImageFileInfo info;
+        if (row->final && row->load && row->info && row->kind != CodecKind::kMovie &&
+            row->info(path, info))
+            rows.push_back(row.get());
+    }
+    // A path without an extension goes to the rows open to any file.
+    for (const ImageCodec* row : readers(std::string(), false))
+        rows.push_back(row);
+    return loadWith(rows, path, out, log);
+}
+
+unsigned ImageCodecs::loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
+                               LoadedImage& out, const qrx_log* log) const {
     unsigned first = QRX::QRX_IMAGE_CANNOT_OPEN;
     bool tried = false;
-    for (const ImageCodec* row : readers(path, movies)) {
+    for (const ImageCodec* row : rows) {
         LoadedImage loaded;
         const unsigned code = row->load(path, loaded, log);
         if (code == QRX::QRX_IMAGE_OK && loaded.image) {
@@ -354,6 +423,8 @@ unsigned ImageCodecs::load(const std::string& path, LoadedImage& out, const qrx_
             out.codec = row;
             return QRX::QRX_IMAGE_OK;
         }
+        // Over the pixel limit: no other reader is asked to allocate it either.
+        if (code == QRX::QRX_IMAGE_TOO_LARGE) return code;
         if (!tried) first = code != QRX::QRX_IMAGE_OK ? code : QRX::QRX_IMAGE_CORRUPTED;
         tried = true;
     }
@@ -368,10 +439,9 @@ bool ImageCodecs::info(const std::string& path, ImageFileInfo& out, bool movies)
         }
         LoadedImage loaded;
         if (row->load(path, loaded, nullptr) == QRX::QRX_IMAGE_OK && loaded.image) {
-            out.format = loaded.format;
+            out = loaded.file;
             out.width = loaded.image->width;
             out.height = loaded.image->height;
-            out.alpha = false;
             return true;
         }
     }
@@ -397,10 +467,10 @@ const ImageCodec* ImageCodecs::writerForExtension(std::string_view extension) co
 }
 
 unsigned ImageCodecs::save(const std::string& path, const qrx_image_RGBAn8& image,
-                           const qrx_log* log) const {
+                           const qrx_log* log, const CodecOptions& options) const {
     const ImageCodec* row = writerForExtension(ExtensionOf(path));
     if (!row) return IMAGE_TOOL_UNKNOWN_FORMAT;
-    return SaveWith(*row, path, image, log);
+    return SaveWith(*row, path, image, log, options);
 }
 
 unsigned ImageCodecs::saveAs(const std::string& path, const qrx_image_RGBAn8& image,
@@ -411,14 +481,15 @@ unsigned ImageCodecs::saveAs(const std::string& path, const qrx_image_RGBAn8& im
 }
 
 unsigned ImageCodecs::SaveWith(const ImageCodec& row, const std::string& path,
-                               const qrx_image_RGBAn8& image, const qrx_log* log) {
+                               const qrx_image_RGBAn8& image, const qrx_log* log,
+                               const CodecOptions& options) {
     // Writers take top-down pixels; an RGBE picture keeps its own rows.
     if (image.y_inverted && !dynamic_cast<const qrx_image_hdr*>(&image)) {
         const auto topDown = TopDownCopy(image);
         if (!topDown) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-        return row.save(path, *topDown, log);
+        return row.save(path, *topDown, log, options);
     }
-    return row.save(path, image, log);
+    return row.save(path, image, log, options);
 }
 
 std::vector<std::string> ImageCodecs::writtenExtensions() const {

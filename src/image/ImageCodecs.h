@@ -3,8 +3,8 @@
 // alpha query and its save (or none). The image layer registers our TGA, HDR
 // and PSD codecs and the FreeImage front end; the platform layer adds its
 // fallbacks behind them at start-up. The image services, the platform proxy,
-// the image destination and vexlor-image all ask this table; nothing else maps
-// an extension to a codec.
+// bitmap and image destination and vexlor-image all ask this table; nothing
+// else maps an extension to a codec.
 //
 // Alpha: every row loads 8-bit RGBA with straight (unpremultiplied) alpha, top
 // row first, and saves such pixels; HDR rows load RGBE pixels instead. The
@@ -29,17 +29,27 @@ struct ImageFileInfo {
     std::string format;  // the codec's name of the format ("TGA", "PNG", ...)
     unsigned width = 0;
     unsigned height = 0;
-    bool alpha = false;  // an alpha channel or a transparent colour
+    bool alpha = false;           // an alpha channel or a transparent colour
+    unsigned channels = 0;        // as stored, a palette as its entries; 0: not told
+    unsigned bitsPerChannel = 0;  // 32 for HDR's floating-point colours; 0: not told
+    int layers = -1;              // PSD: the layer records; -1 elsewhere
 };
 
 // A decoded file. `image` is a QRX::qrx_image_hdr holding RGBE pixels when
 // `hdr`, else 8-bit RGBA with straight alpha; top row first either way.
+// `file` is what the reading codec learnt of the file while loading it, so
+// that nobody opens the file again to ask.
 struct ImageCodec;
 struct LoadedImage {
     std::unique_ptr<QRX::qrx_image_RGBAn8> image;
     bool hdr = false;
-    std::string format;
+    ImageFileInfo file;
     const ImageCodec* codec = nullptr;  // the row that read it
+};
+
+// What a writer may be asked beyond the pixels; a row says which it takes.
+struct CodecOptions {
+    int quality = 0;  // 1 to 100 for a row that takes a quality; 0: its own
 };
 
 enum class CodecKind {
@@ -52,9 +62,9 @@ struct ImageCodec {
     using Load =
         std::function<unsigned(const std::string& path, LoadedImage& out, const QRX::qrx_log* log)>;
     using Info = std::function<bool(const std::string& path, ImageFileInfo& out)>;
-    // Takes straight-alpha pixels; honours the image's y_inverted flag.
+    // Takes straight-alpha, top-down pixels and the options the row takes.
     using Save = std::function<unsigned(const std::string& path, const QRX::qrx_image_RGBAn8& image,
-                                        const QRX::qrx_log* log)>;
+                                        const QRX::qrx_log* log, const CodecOptions& options)>;
 
     std::string name;  // who decodes: "TGA", "FreeImage", "toolkit", ...
     XCExtensionTool::EFileType type = XCExtensionTool::eFileTypeNone;
@@ -70,6 +80,8 @@ struct ImageCodec {
     // A load asked to premultiply (XCImageTool::LoadImageFromFilePath) still
     // hands out this codec's pixels straight, as the TGA and PSD codecs do.
     bool alwaysStraight = false;
+    // The save takes CodecOptions::quality (JPEG's).
+    bool takesQuality = false;
 };
 
 class ImageCodecs {
@@ -82,6 +94,8 @@ public:
     // adding twice is a mistake the caller avoids (see `has`).
     void add(ImageCodec codec);
     [[nodiscard]] bool has(std::string_view name) const;
+    // Whether a row names the extension (lower case, without dot).
+    [[nodiscard]] bool namesExtension(std::string_view extension) const { return named(extension); }
     // A fallback behind every row named `behind`: one row per such row, with
     // its type, extensions and any-file flag, and the fallback's name, load
     // and header query (saving stays with the row it backs up).
@@ -113,6 +127,12 @@ public:
     // image result codes) when none succeeds.
     [[nodiscard]] unsigned load(const std::string& path, LoadedImage& out,
                                 const QRX::qrx_log* log = nullptr, bool movies = false) const;
+    // Loads `path` whatever its name says (bytes held in a file without a
+    // name, say): first the codecs that have the last word on their types
+    // (HDR, TGA, PSD) whose header query accepts the file, then the rows open
+    // to any file. The codes of `load`.
+    [[nodiscard]] unsigned loadByContent(const std::string& path, LoadedImage& out,
+                                         const QRX::qrx_log* log = nullptr) const;
     // Header only where the codec allows it; false when no reader knows the file.
     [[nodiscard]] bool info(const std::string& path, ImageFileInfo& out, bool movies = false) const;
 
@@ -124,7 +144,8 @@ public:
     // Saves by the extension of `path`: 17 (IMAGE_TOOL_UNKNOWN_FORMAT) when no
     // row writes it, else the writer's code.
     [[nodiscard]] unsigned save(const std::string& path, const QRX::qrx_image_RGBAn8& image,
-                                const QRX::qrx_log* log = nullptr) const;
+                                const QRX::qrx_log* log = nullptr,
+                                const CodecOptions& options = {}) const;
     // Saves as a file type whatever the extension of `path`: 17 when no row
     // writes the type, else the writer's code.
     [[nodiscard]] unsigned saveAs(const std::string& path, const QRX::qrx_image_RGBAn8& image,
@@ -142,8 +163,11 @@ public:
 private:
     ImageCodecs();
     bool named(std::string_view extension) const;
+    unsigned loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
+                      LoadedImage& out, const QRX::qrx_log* log) const;
     static unsigned SaveWith(const ImageCodec& row, const std::string& path,
-                             const QRX::qrx_image_RGBAn8& image, const QRX::qrx_log* log);
+                             const QRX::qrx_image_RGBAn8& image, const QRX::qrx_log* log,
+                             const CodecOptions& options = {});
 
     std::vector<std::unique_ptr<ImageCodec>> mRows;
 };

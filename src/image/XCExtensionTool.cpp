@@ -44,25 +44,26 @@ void ShaderExtensionIn(StringList& names, StringList& extensions) {
 struct NamedType {
     const char* name;
     XCExtensionTool::EFileType type;
-    const char* extension;  // default extension
+    const char* extension;   // default extension
+    const char* identifier;  // uniform type identifier, empty without one
 };
 
 constexpr NamedType kTypes[] = {
-    {"JPEG", XCExtensionTool::eFileTypeJPEG, "jpg"},
-    {"BMP", XCExtensionTool::eFileTypeBMP, "bmp"},
-    {"PNG", XCExtensionTool::eFileTypePNG, "png"},
-    {"TGA", XCExtensionTool::eFileTypeTGA, "tga"},
-    {"TIFF", XCExtensionTool::eFileTypeTIFF, "tif"},
-    {"PICT", XCExtensionTool::eFileTypePICT, ""},
-    {"HDRI", XCExtensionTool::eFileTypeHDRI, ""},
-    {"GIF", XCExtensionTool::eFileTypeGIF, ""},
-    {"Photoshop", XCExtensionTool::eFileTypePhotoshop, "psd"},
-    {"Piranesi", XCExtensionTool::eFileTypePiranesi, "epx"},
-    {"Quicktime Movie", XCExtensionTool::eFileTypeQuicktimeMovie, "mov"},
-    {"AVI", XCExtensionTool::eFileTypeAVI, "avi"},
-    {"MPEG-1", XCExtensionTool::eFileTypeMPEG1, ""},
-    {"MPEG-4", XCExtensionTool::eFileTypeMPEG4, ""},
-    {"HTML", XCExtensionTool::eFileTypeHTML, "html"},
+    {"JPEG", XCExtensionTool::eFileTypeJPEG, "jpg", "public.jpeg"},
+    {"BMP", XCExtensionTool::eFileTypeBMP, "bmp", "com.microsoft.bmp"},
+    {"PNG", XCExtensionTool::eFileTypePNG, "png", "public.png"},
+    {"TGA", XCExtensionTool::eFileTypeTGA, "tga", "com.truevision.tga-image"},
+    {"TIFF", XCExtensionTool::eFileTypeTIFF, "tif", "public.tiff"},
+    {"PICT", XCExtensionTool::eFileTypePICT, "", ""},
+    {"HDRI", XCExtensionTool::eFileTypeHDRI, "", ""},
+    {"GIF", XCExtensionTool::eFileTypeGIF, "", "com.compuserve.gif"},
+    {"Photoshop", XCExtensionTool::eFileTypePhotoshop, "psd", "com.adobe.photoshop-image"},
+    {"Piranesi", XCExtensionTool::eFileTypePiranesi, "epx", ""},
+    {"Quicktime Movie", XCExtensionTool::eFileTypeQuicktimeMovie, "mov", ""},
+    {"AVI", XCExtensionTool::eFileTypeAVI, "avi", ""},
+    {"MPEG-1", XCExtensionTool::eFileTypeMPEG1, "", ""},
+    {"MPEG-4", XCExtensionTool::eFileTypeMPEG4, "", ""},
+    {"HTML", XCExtensionTool::eFileTypeHTML, "html", ""},
 };
 
 }  // namespace
@@ -192,6 +193,29 @@ std::string XCExtensionTool::GetextensionFromName(const std::string& displayName
     for (const NamedType& entry : kTypes)
         if (displayName == entry.name) return entry.extension;
     return "jpg";
+}
+
+XCExtensionTool::StringList XCExtensionTool::ReadExtensionsOf(EFileType type) {
+    for (ListFunction family : {&ImageExtensionIn, &HDRExtensionIn, &MovieExtensionIn}) {
+        StringList names, extensions;
+        family(names, extensions);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (GetFileTypeFromName(names[i]) == type) return SplitExtensionList(extensions[i]);
+    }
+    return {};
+}
+
+std::string XCExtensionTool::TypeIdentifierOf(EFileType type) {
+    for (const NamedType& entry : kTypes)
+        if (entry.type == type) return entry.identifier;
+    return {};
+}
+
+XCExtensionTool::EFileType XCExtensionTool::FileTypeOfIdentifier(std::string_view identifier) {
+    if (identifier.empty()) return eFileTypeNone;
+    for (const NamedType& entry : kTypes)
+        if (identifier == entry.identifier) return entry.type;
+    return eFileTypeNone;
 }
 
 XCExtensionTool::StringList XCExtensionTool::SplitExtensionList(const std::string& extensionText) {

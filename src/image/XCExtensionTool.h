@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvel {
@@ -69,6 +70,16 @@ public:
     // The default extension of a display name, without dot ("jpg" for unknown
     // names, empty for formats never written).
     static std::string GetextensionFromName(const std::string& displayName);
+
+    // The read extensions of one file type, from the image, HDR and movie
+    // lists above (lower case, without dot, each once); empty for a type none
+    // of them reads. The codec table takes its rows' extensions from here.
+    static StringList ReadExtensionsOf(EFileType type);
+    // The platform's uniform type identifier of a file type ("public.jpeg",
+    // ...), or empty for a type without one.
+    static std::string TypeIdentifierOf(EFileType type);
+    // The file type of a uniform type identifier, or eFileTypeNone.
+    static EFileType FileTypeOfIdentifier(std::string_view identifier);
 };
 
 }  // namespace Korvel

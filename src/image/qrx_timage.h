@@ -17,11 +17,24 @@ namespace QRX {
 // Result codes of the codec tools (TGA, HDR, PSD), printed as numbers by callers.
 enum qrx_image_result : unsigned {
     QRX_IMAGE_OK = 0,
-    QRX_IMAGE_CANNOT_OPEN = 32,     // file cannot be opened, header unreadable or refused
-    QRX_IMAGE_CORRUPTED = 33,       // pixel data corrupt or truncated
-    QRX_IMAGE_CANNOT_CREATE = 48,   // output cannot be created or its header written
-    QRX_IMAGE_CANNOT_WRITE = 49,    // writing the pixel data failed
-    QRX_IMAGE_CANNOT_ALLOCATE = 64  // the pixel array cannot be allocated
+    QRX_IMAGE_CANNOT_OPEN = 32,      // file cannot be opened, header unreadable or refused
+    QRX_IMAGE_CORRUPTED = 33,        // pixel data corrupt or truncated
+    QRX_IMAGE_CANNOT_CREATE = 48,    // output cannot be created or its header written
+    QRX_IMAGE_CANNOT_WRITE = 49,     // writing the pixel data failed
+    QRX_IMAGE_CANNOT_ALLOCATE = 64,  // the pixel array cannot be allocated
+    QRX_IMAGE_TOO_LARGE = 65         // more pixels than the limit (qrx_pixel_limit.h)
+};
+
+// What a codec learns of a file from its header: the size, the stored
+// channels (a palette counts as its entries) and bits per channel, an alpha
+// channel, and the layer records of a layered document (-1 elsewhere).
+struct qrx_image_layout {
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned channels = 0;
+    unsigned bits = 0;
+    bool alpha = false;
+    int layers = -1;
 };
 
 template <class T>
@@ -86,10 +99,16 @@ public:
         return true;
     }
 
-    // Bilinear sample at (fx, fy); outside the picture gives false and leaves
-    // `out` alone. The right and bottom neighbours of the last column and row
-    // are the same column (clamp) or column and row 0 (wrap).
-    bool pixel(float fx, float fy, T& out, bool clamp) const {
+    // The four pixels a bilinear sample at (fx, fy) mixes and their weights
+    // (in 255ths squared): bottom right, bottom left, top left, top right.
+    struct bilinear_taps {
+        unsigned x[4];
+        unsigned y[4];
+        int weight[4];
+    };
+    // False outside the picture. The right and bottom neighbours of the last
+    // column and row are the same column (clamp) or column and row 0 (wrap).
+    bool bilinear(float fx, float fy, bool clamp, bilinear_taps& taps) const {
         if (!(fx >= 0.0f) || !(fy >= 0.0f) || fx >= static_cast<float>(width) ||
             fy >= static_cast<float>(height))
             return false;
@@ -101,8 +120,19 @@ public:
         const unsigned y1 = fy < static_cast<float>(height) - 1.0f ? y0 + 1 : (clamp ? y0 : 0);
         const int wx = static_cast<int>((fx - static_cast<float>(x0)) * 255.0f + 0.5f);
         const int wy = static_cast<int>((fy - static_cast<float>(y0)) * 255.0f + 0.5f);
-        out = average(wx * wy, at(x1, y1), (255 - wx) * wy, at(x0, y1), (255 - wx) * (255 - wy),
-                      at(x0, y0), wx * (255 - wy), at(x1, y0));
+        taps = {{x1, x0, x0, x1},
+                {y1, y1, y0, y0},
+                {wx * wy, (255 - wx) * wy, (255 - wx) * (255 - wy), wx * (255 - wy)}};
+        return true;
+    }
+
+    // Bilinear sample at (fx, fy); outside the picture gives false and leaves
+    // `out` alone (see bilinear()).
+    bool pixel(float fx, float fy, T& out, bool clamp) const {
+        bilinear_taps t;
+        if (!bilinear(fx, fy, clamp, t)) return false;
+        out = average(t.weight[0], at(t.x[0], t.y[0]), t.weight[1], at(t.x[1], t.y[1]), t.weight[2],
+                      at(t.x[2], t.y[2]), t.weight[3], at(t.x[3], t.y[3]));
         return true;
     }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <regex>
 #include <vector>
 
 #include "AppFixture.h"
@@ -110,6 +111,20 @@ TEST_F(DiagnosticReportsTest, PrunesToNineEarlierCollectionsAndLeavesUserFolders
     EXPECT_EQ(collections(), expected);
     for (const std::string& folder : userFolders)
         EXPECT_EQ(readFile(folder + "/scene.vxl"), "mine") << folder;
+
+    // The application's own list, which the window shows, holds the real
+    // collections alone, oldest first.
+    MCApplication4 app;
+    ASSERT_TRUE(app.AppInitialisation());
+    const std::vector<std::string> listed = app.DiagnosticCollections();
+    app.AppTermination();
+    const std::regex stamped(std::string(kPrefix) + "\\d{4}-\\d{2}-\\d{2}-\\d{6}");
+    std::vector<std::string> real;
+    for (const std::string& name : collections())
+        if (std::regex_match(name, stamped) && name != link.substr(link.rfind('/') + 1))
+            real.push_back(name);
+    EXPECT_GE(real.size(), 9u);
+    EXPECT_EQ(listed, real);
 }
 
 TEST_F(DiagnosticReportsTest, CopiesThePreviousLogAndOnlyTheNewestReport) {

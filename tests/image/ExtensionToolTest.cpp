@@ -149,10 +149,24 @@ TEST(ExtensionToolTest, LibraryMediaNamesNeedAWholeReadExtension) {
         const char* name;
         bool media;
     } cases[] = {
-        {"photo.jpg", true}, {"PHOTO.JPEG", true}, {"scan.Tif", true},       {"sky.hdr", true},
-        {"clip.mov", true},  {"clip.mp4", true},   {"a.b.psd", true},        {"x.p", false},
-        {"x.jp", false},     {"notes.txt", false}, {"VxlMediaDB.db", false}, {"jpg", false},
-        {".jpg", false},     {"photo.", false},    {"lamp.ies", false},      {"clip.avi", false},
+        {"photo.jpg", true},
+        {"PHOTO.JPEG", true},
+        {"scan.Tif", true},
+        {"sky.hdr", true},
+        {"clip.mov", true},
+        {"clip.mp4", true},
+        {"a.b.psd", true},
+        {"x.p", false},
+        {"x.jp", false},
+        {"notes.txt", false},
+        {"VxlMediaDB.db", false},
+        {"jpg", false},
+        {".jpg", false},
+        {"photo.", false},
+        {"lamp.ies", false},
+        {"clip.avi", false},
+        // Listed by the file-type table, but read by no codec.
+        {"scene.epx", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.media, Korvel::IsLibraryMediaName(c.name)) << c.name;

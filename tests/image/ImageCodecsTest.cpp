@@ -189,3 +189,38 @@ TEST(ImageCodecs, LibtiffMessagesGoToTheImageLogNotStandardError) {
         fromLibtiff = fromLibtiff || line.find("'libtiff'") != std::string::npos;
     EXPECT_TRUE(fromLibtiff) << (log.lines.empty() ? "no lines" : log.lines[0]);
 }
+
+TEST(ImageCodecs, ALoadTellsWhatTheHeaderTells) {
+    testsupport::TempDir dir;
+    qrx_image_RGBAn8 picture(5, 3);
+    imagetest::FillPattern(picture);
+    struct Case {
+        const char* name;
+        const char* format;
+        unsigned channels, bits;
+        bool alpha;
+        int layers;
+    };
+    const Case cases[] = {
+        {"p.tga", "TGA", 4, 8, true, -1},  {"p.psd", "PSD", 4, 8, true, 1},
+        {"p.hdr", "HDR", 3, 32, false, -1}, {"p.png", "PNG", 4, 8, true, -1},
+        {"p.jpg", "JPEG", 3, 8, false, -1}, {"p.gif", "GIF", 3, 8, false, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        ASSERT_EQ(ImageCodecs::shared().save(path, picture), 0u) << c.name;
+        LoadedImage loaded;
+        ASSERT_EQ(ImageCodecs::shared().load(path, loaded), 0u) << c.name;
+        ImageFileInfo header;
+        ASSERT_TRUE(ImageCodecs::shared().info(path, header)) << c.name;
+        for (const ImageFileInfo* told : {&loaded.file, &header}) {
+            EXPECT_EQ(told->format, c.format) << c.name;
+            EXPECT_EQ(told->width, 5u) << c.name;
+            EXPECT_EQ(told->height, 3u) << c.name;
+            EXPECT_EQ(told->channels, c.channels) << c.name;
+            EXPECT_EQ(told->bitsPerChannel, c.bits) << c.name;
+            EXPECT_EQ(told->alpha, c.alpha) << c.name;
+            EXPECT_EQ(told->layers, c.layers) << c.name;
+        }
+    }
+}

@@ -86,6 +86,19 @@ inline std::vector<QRX::qrx_RGBAn8> ReferencePixels(const std::string& path) {
     return out;
 }
 
+// A run-length grey TGA of width x height pixels, all one level: 2 bytes of
+// file per 128 pixels, so that a few megabytes promise gigabytes.
+inline std::string RunLengthGreyTga(unsigned width, unsigned height) {
+    Bytes tga;
+    tga.u8(0).u8(0).u8(11).fill(9, 0).le16(width).le16(height).u8(8).u8(0x20);
+    const uint64_t pixels = uint64_t{width} * height;
+    tga.data.reserve(tga.data.size() + pixels / 128 * 2 + 2);
+    for (uint64_t i = 0; i < pixels / 128; ++i)
+        tga.data += "\xFF\x4D";
+    if (pixels % 128) tga.u8(0x80 | (pixels % 128 - 1)).u8(0x4D);
+    return tga.data;
+}
+
 // Runs a shell command, answering its exit status.
 inline int Run(const std::string& command) {
     return std::system(command.c_str());

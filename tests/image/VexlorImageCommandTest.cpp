@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "image/hdr/qrx_hdrtool.h"
 #include "image/hdr/qrx_image_hdr.h"
 #include "image/psd/qrx_psd.h"
+#include "image/qrx_pixel_limit.h"
 #include "image/tga/qrx_tgatool.h"
 
 using QRX::qrx_image_RGBAn8;
@@ -132,6 +135,20 @@ struct CommandFixture : ::testing::Test {
         const std::string path = dir.file(name);
         EXPECT_TRUE(writer.write(path));
         return path;
+    }
+
+    // The largest resident size of the commands run so far, in kilobytes.
+    static long PeakKilobytes() {
+        rusage usage{};
+        return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+    }
+    // A memory bound: larger under the sanitizers, which keep shadow memory.
+    static constexpr long Megabytes([[maybe_unused]] long plain, [[maybe_unused]] long sanitized) {
+#if defined(__SANITIZE_ADDRESS__)
+        return sanitized;
+#else
+        return plain;
+#endif
     }
 
     std::string Bad(const std::string& name) {
@@ -366,36 +383,22 @@ TEST_F(CommandFixture, BatchConversionRefusesTwoInputsForOneOutputBeforeWriting)
 
 TEST_F(CommandFixture, InfoOfAHugeRunLengthTgaReadsItsHeaderOnly) {
     // 2 MB of runs that decode to 65535 x 2048 grey pixels (512 MB as RGBA).
-    std::string tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\xFF', '\xFF', 0, 8, 8, 0x20};
-    const uint64_t pixels = uint64_t{65535} * 2048;
-    std::string runs;
-    runs.reserve(pixels / 128 * 2 + 2);
-    for (uint64_t i = 0; i < pixels / 128; ++i)
-        runs += "\xFF\x4D";
-    runs += static_cast<char>(0x80 | (pixels % 128 - 1));
-    runs += '\x4D';
+    const std::string tga = imagetest::RunLengthGreyTga(65535, 2048);
     const std::string path = dir.file("huge.tga");
-    testsupport::writeFile(path, tga + runs);
+    testsupport::writeFile(path, tga);
     // The dynamic loader names every library it loads.
     setenv("LD_DEBUG", "files", 1);
     const Result r = Run({"info", path});
     unsetenv("LD_DEBUG");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, path + ": TGA, 65535x2048, alpha: no, 1 channel of 8 bits, " +
-                         std::to_string(tga.size() + runs.size()) + " bytes\n");
+                         std::to_string(tga.size()) + " bytes\n");
     // Started without the platform layer: neither its module nor Qt nor FFmpeg.
     for (const char* library : {"vexlor-image-platform", "libQt6", "libavformat"})
         EXPECT_EQ(r.err.find(library), std::string::npos) << library;
-        // Far below the 512 MB of decoded pixels, and the program itself small
-        // (some 8 MB; more under the sanitizers).
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr long kMostKilobytes = 160L * 1024;
-#else
-    constexpr long kMostKilobytes = 20L * 1024;
-#endif
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, kMostKilobytes) << "kilobytes";
+    // Far below the 512 MB of decoded pixels, and the program itself small
+    // (some 8 MB; more under the sanitizers).
+    EXPECT_LT(PeakKilobytes(), Megabytes(20, 160) * 1024) << "kilobytes";
 }
 
 TEST_F(CommandFixture, LibraryMessagesAreShownOnlyWhenVerbose) {
@@ -871,3 +874,155 @@ TEST_F(CommandFixture, KillingTheCommandStopsItsWorkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zlib stream of `rows` rows of `rowBytes` zero bytes, each after `prefix`.
+std::string DeflatedZeros(size_t rows, size_t rowBytes, const std::string& prefix = {}) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_SPEED), Z_OK);
+    std::string row = prefix + std::string(rowBytes, '\0');
+    std::string out;
+    std::vector<unsigned char> chunk(1 << 16);
+    for (size_t y = 0; y < rows; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(chunk.data()), chunk.size() - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A deflate TIFF of side x side grey pixels: one row per strip, every strip
+// the same few bytes, so 40000 x 40000 (1.6 GB of grey) takes some 320 KB.
+std::string TiffBomb(uint32_t side) {
+    imagetest::Bytes tiff;
+    const uint32_t ifd = 8, entries = 9;
+    const uint32_t offsets = ifd + 2 + entries * 12 + 4;
+    const uint32_t counts = offsets + side * 4;
+    const uint32_t data = counts + side * 4;
+    const std::string strip = DeflatedZeros(1, side);
+    tiff.text("II").le16(42).le32(ifd).le16(entries);
+    const auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        tiff.le16(tag).le16(type).le32(count);
+        if (type == 3 && count == 1)
+            tiff.le16(value).le16(0);
+        else
+            tiff.le32(value);
+    };
+    entry(256, 4, 1, side);        // width
+    entry(257, 4, 1, side);        // height
+    entry(258, 3, 1, 8);           // bits per sample
+    entry(259, 3, 1, 8);           // deflate
+    entry(262, 3, 1, 1);           // black is zero
+    entry(273, 4, side, offsets);  // strip offsets
+    entry(277, 3, 1, 1);           // one sample per pixel
+    entry(278, 4, 1, 1);           // one row per strip
+    entry(279, 4, side, counts);   // strip byte counts
+    tiff.le32(0);
+    for (uint32_t i = 0; i < side; ++i)
+        tiff.le32(data);
+    for (uint32_t i = 0; i < side; ++i)
+        tiff.le32(static_cast<uint32_t>(strip.size()));
+    return tiff.text(strip).data;
+}
+
+// An RGBA PNG of side x side transparent pixels.
+std::string PngBomb(uint32_t side) {
+    const auto chunk = [](imagetest::Bytes& png, const char* type, const std::string& body) {
+        png.be32(static_cast<uint32_t>(body.size()));
+        const std::string typed = type + body;
+        png.text(typed).be32(static_cast<uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    imagetest::Bytes header;
+    header.be32(side).be32(side).u8(8).u8(6).u8(0).u8(0).u8(0);
+    imagetest::Bytes png;
+    png.text("\x89PNG\r\n\x1a\n");
+    chunk(png, "IHDR", header.data);
+    chunk(png, "IDAT", DeflatedZeros(side, size_t{side} * 4, std::string(1, '\0')));
+    chunk(png, "IEND", "");
+    return png.data;
+}
+
+}  // namespace
+
+TEST_F(CommandFixture, DecompressionBombsAreRefusedFromTheirHeadersInBoundedMemory) {
+    struct Bomb {
+        const char* name;
+        std::string bytes;
+    };
+    const Bomb bombs[] = {
+        {"deflate.tif", TiffBomb(40000)},
+        {"rgba.png", PngBomb(10000)},
+        {"runs.tga", imagetest::RunLengthGreyTga(65535, 2048)},
+    };
+    unsetenv(QRX::kMaxPixelsVariable);
+    for (const Bomb& bomb : bombs) {
+        const std::string path = dir.file(bomb.name);
+        testsupport::writeFile(path, bomb.bytes);
+        EXPECT_LT(bomb.bytes.size(), 2u << 20) << bomb.name;
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"decode", path, "-o", dir.file("out.rgba")},
+              std::vector<std::string>{"convert", path, dir.file("out.png")}}) {
+            // With at most 1 GiB of address space where the sanitizers, which
+            // reserve far more, are not in the way.
+#if defined(__SANITIZE_ADDRESS__)
+            const std::string limit = "";
+#else
+            const std::string limit = "ulimit -v 1048576 && ";
+#endif
+            std::vector<std::string> args = {"-c", limit + "exec \"$0\" \"$@\"", kCommand};
+            args.insert(args.end(), command.begin(), command.end());
+            const Result r = testsupport::runProgram("/bin/sh", args, dir.path());
+            EXPECT_EQ(r.status, 1) << bomb.name << ": " << r.err;
+            for (const char* named :
+                 {"over the limit of 50000000 pixels", "--max-pixels", "VXR_MAX_PIXELS"})
+                EXPECT_NE(r.err.find(named), std::string::npos)
+                    << bomb.name << " " << command[0] << ": " << r.err;
+            EXPECT_FALSE(testsupport::exists(dir.file("out.png"))) << bomb.name;
+        }
+    }
+    // Far below what any of them would decode to.
+    EXPECT_LT(PeakKilobytes(), Megabytes(100, 300) * 1024) << "kilobytes";
+}
+
+TEST_F(CommandFixture, ThePixelLimitIsSetByTheOptionOverTheVariable) {
+    const std::string path = Make("six.png");  // 3 x 2
+    struct Case {
+        const char* variable;  // null: unset
+        std::vector<std::string> options;
+        int status;
+    };
+    const Case cases[] = {
+        {nullptr, {"--max-pixels", "5"}, 1},
+        {nullptr, {"--max-pixels=6"}, 0},
+        {"5", {}, 1},
+        {"6", {}, 0},
+        {"5", {"--max-pixels", "6"}, 0},
+        {"6", {"--max-pixels", "5"}, 1},
+        {nullptr, {"--max-pixels", "0"}, 2},
+        {nullptr, {"--max-pixels", "lots"}, 2},
+    };
+    for (const Case& c : cases) {
+        if (c.variable)
+            setenv(QRX::kMaxPixelsVariable, c.variable, 1);
+        else
+            unsetenv(QRX::kMaxPixelsVariable);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"decode", path, "-o", dir.file("out.rgba")});
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, c.status)
+            << (c.variable ? c.variable : "-") << " " << c.options[0] << ": " << r.err;
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find("over the limit of 5 pixels"), std::string::npos) << r.err;
+        }
+    }
+    unsetenv(QRX::kMaxPixelsVariable);
+}

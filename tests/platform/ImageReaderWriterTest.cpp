@@ -179,6 +179,37 @@ TEST_F(ImageReaderWriterTest, LoadsFromMemoryAsPremultipliedRgba) {
     EXPECT_FALSE(rw.LoadImageFromBuffer(nullptr, 0));
 }
 
+TEST_F(ImageReaderWriterTest, TgaAndPsdBytesReachOurOwnCodecs) {
+    // Rows of different colours, alpha included, so that a flip or a
+    // premultiplication shows.
+    qrx_image_RGBAn8 picture(4, 3);
+    for (unsigned y = 0; y < 3; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            picture.at(x, y) = qrx_RGBAn8(static_cast<unsigned char>(60 * y + 10),
+                                          static_cast<unsigned char>(40 * x), 200,
+                                          static_cast<unsigned char>(y == 1 ? 128 : 255));
+    // A TGA stored bottom row first (its origin at the bottom left), and a PSD.
+    qrx_image_RGBAn8 bottomUp(4, 3);
+    for (unsigned y = 0; y < 3; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            bottomUp.at(x, 2 - y) = picture.at(x, y);
+    bottomUp.y_inverted = true;
+    ASSERT_EQ(QRX::qrx_tgatool().save(dir.file("up.tga"), bottomUp), 0u);
+    ASSERT_TRUE(rw.SaveImageToFile(picture, dir.file("doc.psd").c_str(),
+                                   XCExtensionTool::eFileTypePhotoshop));
+    for (const char* name : {"up.tga", "doc.psd"}) {
+        const std::string bytes = testsupport::readFile(dir.file(name));
+        const auto loaded = Own(rw.LoadImageFromBuffer(bytes.data(), bytes.size()));
+        ASSERT_TRUE(loaded) << name;
+        ASSERT_EQ(loaded->width, 4u) << name;
+        ASSERT_EQ(loaded->height, 3u) << name;
+        EXPECT_FALSE(loaded->y_inverted) << name;
+        for (unsigned y = 0; y < 3; ++y)
+            for (unsigned x = 0; x < 4; ++x)
+                EXPECT_EQ(loaded->at(x, y), picture.at(x, y)) << name << " " << x << "," << y;
+    }
+}
+
 TEST_F(ImageReaderWriterTest, SavesEveryFileTypeAsARealFileOfItsFormat) {
     if (!mediatest::HasProgram("identify")) GTEST_SKIP() << "ImageMagick is not installed";
     qrx_image_RGBAn8 picture(9, 4);

@@ -25,7 +25,7 @@ inline constexpr OptionName kOptions[] = {
     {'t', "to", true},        {'j', "jobs", true},   {0, "output-dir", true},
     {0, "quality", true},     {0, "resize", true},   {0, "tone-map", false},
     {0, "no-clobber", false}, {'s', "size", true},   {'f', "folder", true},
-    {'c', "contains", true},
+    {'c', "contains", true},  {0, "max-pixels", true},
 };
 
 constexpr bool LettersAndNamesAreUnique() {

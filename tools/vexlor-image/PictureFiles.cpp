@@ -15,7 +15,7 @@
 #include "image/freeimage/ImageTool.h"
 #include "image/hdr/qrx_hdr.h"
 #include "image/hdr/qrx_image_hdr.h"
-#include "image/tga/qrx_tga.h"
+#include "image/qrx_pixel_limit.h"
 
 namespace vexlorimage {
 
@@ -36,103 +36,27 @@ unsigned LoadPicture(const std::string& path, Picture& out, const QRX::qrx_log* 
     Korvel::LoadedImage loaded;
     const unsigned result = Korvel::ImageCodecs::shared().load(path, loaded, log);
     if (result != QRX::QRX_IMAGE_OK) return result;
-    Korvel::ImageFileInfo info;
-    out.alpha = Korvel::ImageCodecs::shared().info(path, info) && info.alpha;
+    // What the codec learnt while loading: the file is not opened again.
+    out.alpha = loaded.file.alpha;
     out.image = std::move(loaded.image);
     out.hdr = loaded.hdr;
-    out.format = loaded.format;
+    out.format = loaded.file.format;
     return QRX::QRX_IMAGE_OK;
 }
 
 unsigned ReadPictureInfo(const std::string& path, Korvel::ImageFileInfo& out) {
     if (Korvel::ImageCodecs::shared().info(path, out)) return QRX::QRX_IMAGE_OK;
-    // No header answered: the load tells why.
-    Picture picture;
-    const unsigned result = LoadPicture(path, picture, nullptr);
+    // No header answered: the load tells why, or what it learnt.
+    Korvel::LoadedImage loaded;
+    const unsigned result = Korvel::ImageCodecs::shared().load(path, loaded);
     if (result != QRX::QRX_IMAGE_OK) return result;
-    out.format = picture.format;
-    out.width = picture.image->width;
-    out.height = picture.image->height;
-    out.alpha = picture.alpha;
+    out = loaded.file;
+    out.width = loaded.image->width;
+    out.height = loaded.image->height;
     return QRX::QRX_IMAGE_OK;
 }
 
 namespace {
-
-uint32_t Be32(const unsigned char* b) {
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
-
-// The header of a PSD file as it stands, whatever its depth and colour mode
-// (info decodes nothing, so it needs no more than this); false when `path`
-// is no PSD file.
-bool PsdHeader(const std::string& path, PictureDetails& out) {
-    FILE* file = QRX::qrx_path::open_regular(path);
-    unsigned char raw[26];
-    const bool read = file && fread(raw, 1, sizeof raw, file) == sizeof raw;
-    if (file) fclose(file);
-    if (!read || std::memcmp(raw, "8BPS", 4) != 0 || (raw[4] << 8 | raw[5]) != 1) return false;
-    const unsigned channels = raw[12] << 8 | raw[13];
-    const unsigned depth = raw[22] << 8 | raw[23];
-    const unsigned mode = raw[24] << 8 | raw[25];
-    // The colour channels of the mode; any further channel is an alpha one.
-    // Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB and Lab
-    // three; a multichannel file's channels are all colours.
-    const unsigned colours = mode == 4 ? 4 : mode == 3 || mode == 9 ? 3 : mode == 7 ? channels : 1;
-    out.header = {"PSD", Be32(raw + 18), Be32(raw + 14), channels > colours};
-    out.channels = channels;
-    out.bitsPerChannel = depth;
-    return true;
-}
-
-// The layer count of a PSD file: the colour-mode data and image resources are
-// passed over by their lengths, as the reader does, and the layer info's count
-// read (negative when the first alpha channel is the merged transparency).
-// -1 when the file is shorter than its sections say.
-int PsdLayerCount(const std::string& path) {
-    FILE* file = QRX::qrx_path::open_regular(path);
-    if (!file) return -1;
-    int layers = -1;
-    unsigned char bytes[4];
-    bool ok = fseeko(file, 26, SEEK_SET) == 0;
-    for (int section = 0; ok && section < 2; ++section)
-        ok = fread(bytes, 1, 4, file) == 4 && fseeko(file, Be32(bytes), SEEK_CUR) == 0;
-    if (ok && fread(bytes, 1, 4, file) == 4) {
-        if (Be32(bytes) == 0) {
-            layers = 0;
-        } else if (fread(bytes, 1, 4, file) == 4) {
-            if (Be32(bytes) == 0) {
-                layers = 0;
-            } else if (fread(bytes, 1, 2, file) == 2) {
-                const auto count = static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
-                layers = count < 0 ? -count : count;
-            }
-        }
-    }
-    fclose(file);
-    return layers;
-}
-
-// Channels and bits of a TGA file from its header.
-void TgaLayout(const std::string& path, unsigned& channels, unsigned& bits) {
-    QRX::qrx_tga::reader reader;
-    if (!reader.open(path)) return;
-    const QRX::qrx_tga::header& header = reader.get_header();
-    bits = 8;
-    if (header.grey) {
-        channels = 1;
-    } else if (!header.palette.empty()) {
-        channels = header.entry_bytes() == 4 ? 4 : 3;
-        if (header.entry_bytes() == 2) bits = 5;
-    } else if (header.depth == 32) {
-        channels = 4;
-    } else if (header.depth == 15 || header.depth == 16) {
-        channels = 3;
-        bits = 5;
-    } else {
-        channels = 3;
-    }
-}
 
 // Channels and bits of a BMP file from its header, for the files FreeImage
 // does not read (those with an alpha mask among them).
@@ -161,24 +85,17 @@ bool BmpLayout(const std::string& path, unsigned& channels, unsigned& bits) {
 }  // namespace
 
 unsigned ReadPictureDetails(const std::string& path, PictureDetails& out) {
-    if (!PsdHeader(path, out)) {
-        const unsigned result = ReadPictureInfo(path, out.header);
-        if (result != QRX::QRX_IMAGE_OK) return result;
-    }
+    const unsigned result = ReadPictureInfo(path, out.header);
+    if (result != QRX::QRX_IMAGE_OK) return result;
     struct stat st;
     if (stat(path.c_str(), &st) == 0) out.fileSize = static_cast<unsigned long long>(st.st_size);
-    const std::string& format = out.header.format;
-    if (format == "HDR") {
-        out.channels = 3;
-        out.bitsPerChannel = 32;
-    } else if (format == "TGA") {
-        TgaLayout(path, out.channels, out.bitsPerChannel);
-    } else if (format == "PSD") {
-        out.layers = PsdLayerCount(path);
-    } else if (!Korvel::ImageTool().get_layout(path, out.channels, out.bitsPerChannel) &&
-               !(format == "BMP" && BmpLayout(path, out.channels, out.bitsPerChannel))) {
-        out.channels = out.bitsPerChannel = 0;
-    }
+    out.channels = out.header.channels;
+    out.bitsPerChannel = out.header.bitsPerChannel;
+    out.layers = out.header.layers;
+    // A BMP that only the toolkit reads (one with an alpha mask) says its
+    // layout in its own header.
+    if (out.channels == 0 && out.header.format == "BMP")
+        BmpLayout(path, out.channels, out.bitsPerChannel);
     return QRX::QRX_IMAGE_OK;
 }
 
@@ -246,22 +163,14 @@ unsigned SavePicture(const std::string& path, const Picture& picture, const QRX:
         if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
         pixels = converted.get();
     }
-    // A chosen JPEG quality goes to the table's JPEG writer, FreeImage's.
-    if (options.jpegQuality > 0 && writer->type == Korvel::XCExtensionTool::eFileTypeJPEG &&
-        writer->name == "FreeImage") {
-        if (pixels->y_inverted) {
-            converted = EightBitCopy(*pixels, false);
-            if (!converted) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-            pixels = converted.get();
-        }
-        return Korvel::ImageTool(log).save_as(path, *pixels, ".jpg", options.jpegQuality);
-    }
-    return codecs.save(path, *pixels, log);
+    Korvel::CodecOptions codecOptions;
+    codecOptions.quality = options.jpegQuality;
+    return codecs.save(path, *pixels, log, codecOptions);
 }
 
 bool IsJpegExtension(std::string_view extension) {
     const Korvel::ImageCodec* writer = Korvel::ImageCodecs::shared().writerForExtension(extension);
-    return writer && writer->type == Korvel::XCExtensionTool::eFileTypeJPEG;
+    return writer && writer->takesQuality;
 }
 
 std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture, bool toneMap) {
@@ -276,8 +185,10 @@ std::unique_ptr<qrx_image_RGBAn8> ToRGBA8(const Picture& picture, bool toneMap) 
     return EightBitCopy(*picture.image, picture.hdr);
 }
 
-const char* ResultText(unsigned code) {
+std::string ResultText(unsigned code) {
     switch (code) {
+        case QRX::QRX_IMAGE_TOO_LARGE:
+            return QRX::pixel_limit_refusal();
         case Korvel::IMAGE_TOOL_UNKNOWN_FORMAT:
             return "unknown output format";
         case QRX::QRX_IMAGE_CANNOT_OPEN:

@@ -74,6 +74,6 @@ struct SaveOptions {
                                                              bool toneMap = false);
 
 // A short English text for an image result code.
-const char* ResultText(unsigned code);
+std::string ResultText(unsigned code);
 
 }  // namespace vexlorimage

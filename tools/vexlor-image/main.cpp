@@ -24,6 +24,7 @@
 #include "foundation/XCReporter.h"
 #include "foundation/XCThread.h"
 #include "foundation/qrx_path.h"
+#include "image/qrx_pixel_limit.h"
 #ifdef VEXLOR_MEDIA_COMMANDS
 #include "MediaCommands.h"
 #include "PlatformModule.h"
@@ -72,6 +73,9 @@ constexpr const char kHelp[] =
     "      --tone-map        (convert) HDR to 8 bits tone-mapped (to key 0.18) as a\n"
     "                        2:1 panorama of the picture's width, instead of clamped\n"
     "      --no-clobber      (convert) keep an existing output and report it\n"
+    "      --max-pixels=N    (decode, convert) refuse pictures of more than N pixels\n"
+    "                        (default VXR_MAX_PIXELS when set, else 50000000),\n"
+    "                        read from the header before any pixel is decoded\n"
     "  -v, --verbose         also print the codecs' own messages (FreeImage's and\n"
     "                        libtiff's included)\n"
     "  -h, --help            display this help and exit\n"
@@ -102,6 +106,7 @@ struct Arguments {
     std::optional<std::string> resize;
     std::optional<std::string> outputDir;
     std::optional<std::string> format;
+    std::optional<std::string> maxPixels;
     bool toneMap = false;
     bool noClobber = false;
     bool json = false;
@@ -166,6 +171,7 @@ std::string Parse(int argc, char** argv, Arguments& args) {
                                                               {"quality", &args.quality},
                                                               {"resize", &args.resize},
                                                               {"output-dir", &args.outputDir},
+                                                              {"max-pixels", &args.maxPixels},
                                                               {"format", &args.format},
                                                               {"output", &args.output},
                                                               {"to", &args.to}})) {
@@ -533,6 +539,13 @@ int main(int argc, char** argv) {
         return UsageError("decode: empty output name");
     if (isDecode && args.format && *args.format != "raw" && *args.format != "pam")
         return UsageError("decode: unknown format '" + *args.format + "' (raw or pam)");
+    if (args.maxPixels) {
+        uint64_t limit = 0;
+        if (!QRX::parse_max_pixels(*args.maxPixels, limit))
+            return UsageError("invalid pixel limit '" + *args.maxPixels +
+                              "' (expected a positive whole number)");
+        QRX::set_max_pixels(limit);
+    }
     ConvertSettings settings;
     if (isConvert) {
         const std::string convertProblem = ConvertSettingsOf(args, settings);

@@ -13,6 +13,7 @@
 #include "foundation/qrx_path.h"
 #include "image/freeimage/FreeImageStream.h"
 #include "image/freeimage/ImageCache.h"
+#include "image/qrx_pixel_limit.h"
 
 namespace Korvel {
 
@@ -69,21 +70,149 @@ struct BitmapHolder {
     }
 };
 
-// Opens the file once, as a regular file only (a FIFO or a device is refused
-// without waiting), and decodes it; `fif` receives the detected format.
-FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT* fif = nullptr, int flags = 0) {
-    FILE* file = QRX::qrx_path::open_regular(path);
-    if (!file) return nullptr;
-    FreeImageIO io = QRX::FreeImageStreamIO();
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// The larger of a GIF file's screen and first picture, which FreeImage has
+// no header-only read for; false when the file ends first.
+bool GifSize(FILE* file, unsigned& width, unsigned& height) {
+    unsigned char b[13];
+    if (fseek(file, 0, SEEK_SET) != 0 || fread(b, 1, 13, file) != 13) return false;
+    width = Le16(b + 6);
+    height = Le16(b + 8);
+    if ((b[10] & 0x80) && fseek(file, 3L << ((b[10] & 7) + 1), SEEK_CUR) != 0) return false;
+    for (int c; (c = fgetc(file)) == 0x21;) {  // extensions: a label, then sub-blocks
+        if (fgetc(file) == EOF) return false;
+        for (int size; (size = fgetc(file)) > 0;)
+            if (fseek(file, size, SEEK_CUR) != 0) return false;
+    }
+    // At the first image descriptor (its separator read): left, top, width, height.
+    if (fread(b, 1, 8, file) != 8) return false;
+    width = std::max<unsigned>(width, Le16(b + 4));
+    height = std::max<unsigned>(height, Le16(b + 6));
+    return true;
+}
+
+// A file decoded by FreeImage: its bitmap (null on failure), its format, and
+// whether it was refused for its size before its pixels were decoded.
+struct DecodedFile {
     FIBITMAP* bitmap = nullptr;
-    if ((flags & FIF_LOAD_NOPIXELS) && !FreeImage_FIFSupportsNoPixels(format))
-        flags &= ~FIF_LOAD_NOPIXELS;
-    if (format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
-        bitmap = FreeImage_LoadFromHandle(format, &io, file, flags);
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    bool tooLarge = false;
+    unsigned width = 0, height = 0;  // of a refused file
+};
+
+// Opens the file once, as a regular file only (a FIFO or a device is refused
+// without waiting), and decodes it. A decode of the pixels reads the size
+// first (the header alone where FreeImage can, GIF's by hand) and refuses a
+// picture over the pixel limit before FreeImage allocates it.
+DecodedFile LoadFile(const std::string& path, int flags = 0) {
+    DecodedFile out;
+    FILE* file = QRX::qrx_path::open_regular(path);
+    if (!file) return out;
+    FreeImageIO io = QRX::FreeImageStreamIO();
+    out.format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+    const bool headerOnly = FreeImage_FIFSupportsNoPixels(out.format);
+    if ((flags & FIF_LOAD_NOPIXELS) && !headerOnly) flags &= ~FIF_LOAD_NOPIXELS;
+    const auto refuses = [&](unsigned width, unsigned height) {
+        if (QRX::pixels_allowed(width, height)) return false;
+        out.tooLarge = true;
+        out.width = width;
+        out.height = height;
+        return true;
+    };
+    bool refused = false;
+    if (out.format != FIF_UNKNOWN && !(flags & FIF_LOAD_NOPIXELS)) {
+        unsigned width = 0, height = 0;
+        if (headerOnly && fseek(file, 0, SEEK_SET) == 0) {
+            BitmapHolder header(FreeImage_LoadFromHandle(out.format, &io, file, FIF_LOAD_NOPIXELS));
+            if (header.bitmap) {
+                width = FreeImage_GetWidth(header.bitmap);
+                height = FreeImage_GetHeight(header.bitmap);
+            }
+        } else if (out.format == FIF_GIF) {
+            GifSize(file, width, height);
+        }
+        refused = refuses(width, height);
+    }
+    if (!refused && out.format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
+        out.bitmap = FreeImage_LoadFromHandle(out.format, &io, file, flags);
     fclose(file);
-    if (fif) *fif = format;
-    return bitmap;
+    // Formats without a header read are checked at least before our copy.
+    if (out.bitmap && !(flags & FIF_LOAD_NOPIXELS) &&
+        refuses(FreeImage_GetWidth(out.bitmap), FreeImage_GetHeight(out.bitmap))) {
+        FreeImage_Unload(out.bitmap);
+        out.bitmap = nullptr;
+    }
+    return out;
+}
+
+// Whether the file keeps its colours in a palette, which FreeImage calls grey
+// when the palette is a grey ramp: a BMP or GIF of 8 bits or fewer, a PNG of
+// colour type 3.
+bool StoresPalette(const std::string& path, FREE_IMAGE_FORMAT fif) {
+    if (fif == FIF_BMP || fif == FIF_GIF) return true;
+    if (fif != FIF_PNG) return false;
+    FILE* file = QRX::qrx_path::open_regular(path);
+    unsigned char header[26];  // the signature, then IHDR up to its colour type
+    const bool read = file && fread(header, 1, sizeof header, file) == sizeof header;
+    if (file) fclose(file);
+    return read && header[25] == 3;
+}
+
+// What a bitmap (or its header) holds: the size, an alpha channel or a
+// palette with a transparency table, and the channels and bits as stored (a
+// palette counts as its entries: 3 channels, or 4 with a transparent entry,
+// of 8 bits).
+void LayoutOf(FIBITMAP* bitmap, QRX::qrx_image_layout& out, const std::string& path,
+              FREE_IMAGE_FORMAT fif) {
+    out.width = FreeImage_GetWidth(bitmap);
+    out.height = FreeImage_GetHeight(bitmap);
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    out.alpha = type == FIT_BITMAP ? bpp == 32 || FreeImage_IsTransparent(bitmap)
+                                   : type == FIT_RGBA16 || type == FIT_RGBAF;
+    if (type == FIT_BITMAP) {
+        switch (FreeImage_GetColorType(bitmap)) {
+            case FIC_MINISBLACK:
+            case FIC_MINISWHITE:
+                if (bpp > 8 || !StoresPalette(path, fif)) {
+                    out.channels = 1;
+                    out.bits = bpp;
+                    return;
+                }
+                [[fallthrough]];
+            case FIC_PALETTE:
+                // A palette counts as its entries.
+                out.channels = FreeImage_IsTransparent(bitmap) ? 4 : 3;
+                out.bits = 8;
+                return;
+            case FIC_RGBALPHA:
+                out.channels = 4;
+                break;
+            default:
+                out.channels = bpp == 32 ? 4 : 3;
+                break;
+        }
+        out.bits = bpp == 16 ? 5 : bpp / out.channels;
+        return;
+    }
+    // Deeper pictures: one, three or four channels of 16 or 32 bits.
+    struct Deep {
+        FREE_IMAGE_TYPE type;
+        unsigned channels, bits;
+    };
+    constexpr Deep kDeep[] = {{FIT_UINT16, 1, 16}, {FIT_INT16, 1, 16}, {FIT_RGB16, 3, 16},
+                              {FIT_RGBA16, 4, 16}, {FIT_FLOAT, 1, 32}, {FIT_RGBF, 3, 32},
+                              {FIT_RGBAF, 4, 32}};
+    out.channels = 1;
+    out.bits = bpp;
+    for (const Deep& deep : kDeep)
+        if (deep.type == type) {
+            out.channels = deep.channels;
+            out.bits = deep.bits;
+        }
 }
 
 // One saving format: the extension, FreeImage's format, bits and flags.
@@ -132,14 +261,22 @@ unsigned ImageTool::load_nocache(const std::string& path, qrx_image_RGBAn8& imag
     return load_pixels(path, image, premultiply, false);
 }
 
-unsigned ImageTool::load_deep(const std::string& path, qrx_image_RGBAn8& image) const {
-    return load_pixels(path, image, false, true);
+unsigned ImageTool::load_deep(const std::string& path, qrx_image_RGBAn8& image, std::string* format,
+                              QRX::qrx_image_layout* file) const {
+    return load_pixels(path, image, false, true, format, file);
 }
 
 unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image, bool premultiply,
-                                bool deep) const {
+                                bool deep, std::string* format, QRX::qrx_image_layout* file) const {
     static const char* const kContext = "ImageTool::load_nocache";
-    BitmapHolder bitmap(LoadFile(path));
+    const DecodedFile decoded = LoadFile(path);
+    if (decoded.tooLarge) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "%s",
+                            QRX::pixel_limit_refusal(decoded.width, decoded.height).c_str());
+        return QRX::QRX_IMAGE_TOO_LARGE;
+    }
+    BitmapHolder bitmap(decoded.bitmap);
     const unsigned width = bitmap.bitmap ? FreeImage_GetWidth(bitmap.bitmap) : 0;
     const unsigned height = bitmap.bitmap ? FreeImage_GetHeight(bitmap.bitmap) : 0;
     if (!bitmap.bitmap || width == 0 || height == 0) {
@@ -147,6 +284,10 @@ unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image
             gSharedLog->log(qrx_log::error, kContext, "Cannot read image '%s'", path.c_str());
         return QRX::QRX_IMAGE_CORRUPTED;
     }
+    // What the file holds, before any conversion.
+    QRX::qrx_image_layout learnt;
+    LayoutOf(bitmap.bitmap, learnt, path, decoded.format);
+    const char* name = FreeImage_GetFormatFromFIF(decoded.format);
 
     unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
     if (deep && FreeImage_GetImageType(bitmap.bitmap) == FIT_UINT16) {
@@ -202,6 +343,8 @@ unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image
             }
         }
     }
+    if (format) *format = name ? name : "";
+    if (file) *file = learnt;
     return QRX::QRX_IMAGE_OK;
 }
 
@@ -290,121 +433,53 @@ unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& ima
     return QRX::QRX_IMAGE_OK;
 }
 
-namespace {
-
-// Whether the file keeps its colours in a palette, which FreeImage calls grey
-// when the palette is a grey ramp: a BMP or GIF of 8 bits or fewer, a PNG of
-// colour type 3.
-bool StoresPalette(const std::string& path, FREE_IMAGE_FORMAT fif) {
-    if (fif == FIF_BMP || fif == FIF_GIF) return true;
-    if (fif != FIF_PNG) return false;
-    FILE* file = QRX::qrx_path::open_regular(path);
-    unsigned char header[26];  // the signature, then IHDR up to its colour type
-    const bool read = file && fread(header, 1, sizeof header, file) == sizeof header;
-    if (file) fclose(file);
-    return read && header[25] == 3;
+bool ImageTool::get_layout(const std::string& path, unsigned& channels, unsigned& bits) const {
+    const DecodedFile decoded = LoadFile(path, FIF_LOAD_NOPIXELS);
+    BitmapHolder bitmap(decoded.bitmap);
+    if (!bitmap.bitmap) return false;
+    QRX::qrx_image_layout file;
+    LayoutOf(bitmap.bitmap, file, path, decoded.format);
+    channels = file.channels;
+    bits = file.bits;
+    return true;
 }
 
-}  // namespace
-
-bool ImageTool::get_layout(const std::string& path, unsigned& channels, unsigned& bits) const {
-    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
-    BitmapHolder bitmap(LoadFile(path, &fif, FIF_LOAD_NOPIXELS));
+bool ImageTool::read_header(const std::string& path, std::string& format,
+                            QRX::qrx_image_layout& file) const {
+    const DecodedFile decoded = LoadFile(path, FIF_LOAD_NOPIXELS);
+    BitmapHolder bitmap(decoded.bitmap);
     if (!bitmap.bitmap) return false;
-    const unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
-    switch (FreeImage_GetImageType(bitmap.bitmap)) {
-        case FIT_BITMAP:
-            switch (FreeImage_GetColorType(bitmap.bitmap)) {
-                case FIC_MINISBLACK:
-                case FIC_MINISWHITE:
-                    if (bpp > 8 || !StoresPalette(path, fif)) {
-                        channels = 1;
-                        bits = bpp;
-                        return true;
-                    }
-                    [[fallthrough]];
-                case FIC_PALETTE:
-                    // A palette counts as its entries.
-                    channels = FreeImage_IsTransparent(bitmap.bitmap) ? 4 : 3;
-                    bits = 8;
-                    return true;
-                case FIC_RGBALPHA:
-                    channels = 4;
-                    break;
-                default:
-                    channels = bpp == 32 ? 4 : 3;
-                    break;
-            }
-            bits = bpp == 16 ? 5 : bpp / channels;
-            return true;
-        case FIT_UINT16:
-        case FIT_INT16:
-            channels = 1;
-            bits = 16;
-            return true;
-        case FIT_RGB16:
-            channels = 3;
-            bits = 16;
-            return true;
-        case FIT_RGBA16:
-            channels = 4;
-            bits = 16;
-            return true;
-        case FIT_FLOAT:
-            channels = 1;
-            bits = 32;
-            return true;
-        case FIT_RGBF:
-            channels = 3;
-            bits = 32;
-            return true;
-        case FIT_RGBAF:
-            channels = 4;
-            bits = 32;
-            return true;
-        default:
-            channels = 1;
-            bits = bpp;
-            return true;
-    }
+    const char* name = FreeImage_GetFormatFromFIF(decoded.format);
+    format = name ? name : "";
+    LayoutOf(bitmap.bitmap, file, path, decoded.format);
+    return file.width != 0 && file.height != 0;
 }
 
 unsigned ImageTool::get_bpp(const std::string& path) const {
-    BitmapHolder bitmap(LoadFile(path));
+    BitmapHolder bitmap(LoadFile(path).bitmap);
     return bitmap.bitmap ? FreeImage_GetBPP(bitmap.bitmap) : 0;
 }
 
 bool ImageTool::get_info(const std::string& path, std::string& format, bool& has_alpha) const {
-    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
-    BitmapHolder bitmap(LoadFile(path, &fif));
+    const DecodedFile decoded = LoadFile(path);
+    BitmapHolder bitmap(decoded.bitmap);
     if (!bitmap.bitmap) return false;
-    const char* name = FreeImage_GetFormatFromFIF(fif);
+    const char* name = FreeImage_GetFormatFromFIF(decoded.format);
     format = name ? name : "";
-    // An alpha channel, or a palette with a transparency table.
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.bitmap);
-    const unsigned bpp = FreeImage_GetBPP(bitmap.bitmap);
-    if (type == FIT_BITMAP)
-        has_alpha = bpp == 32 || FreeImage_IsTransparent(bitmap.bitmap);
-    else
-        has_alpha = type == FIT_RGBA16 || type == FIT_RGBAF;
+    QRX::qrx_image_layout file;
+    LayoutOf(bitmap.bitmap, file, path, decoded.format);
+    has_alpha = file.alpha;
     return true;
 }
 
 bool ImageTool::get_header(const std::string& path, std::string& format, unsigned& width,
                            unsigned& height, bool& has_alpha) const {
-    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
-    BitmapHolder bitmap(LoadFile(path, &fif, FIF_LOAD_NOPIXELS));
-    if (!bitmap.bitmap) return false;
-    const char* name = FreeImage_GetFormatFromFIF(fif);
-    format = name ? name : "";
-    width = FreeImage_GetWidth(bitmap.bitmap);
-    height = FreeImage_GetHeight(bitmap.bitmap);
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.bitmap);
-    if (type == FIT_BITMAP)
-        has_alpha = FreeImage_GetBPP(bitmap.bitmap) == 32 || FreeImage_IsTransparent(bitmap.bitmap);
-    else
-        has_alpha = type == FIT_RGBA16 || type == FIT_RGBAF;
-    return width != 0 && height != 0;
+    QRX::qrx_image_layout file;
+    if (!read_header(path, format, file)) return false;
+    width = file.width;
+    height = file.height;
+    has_alpha = file.alpha;
+    return true;
 }
 
 unsigned ImageTool::clear_cache() {

@@ -44,7 +44,11 @@ public:
                                         bool premultiply) const;
     // load_nocache() without premultiplying, which also reads 16-bit grey
     // pictures (their high byte), which load_nocache() refuses with 80.
-    [[nodiscard]] unsigned load_deep(const std::string& path, QRX::qrx_image_RGBAn8& image) const;
+    // `format` and `file`, when given, receive FreeImage's name of the format
+    // and what the file holds, as get_header() tells them (on 0).
+    [[nodiscard]] unsigned load_deep(const std::string& path, QRX::qrx_image_RGBAn8& image,
+                                     std::string* format = nullptr,
+                                     QRX::qrx_image_layout* file = nullptr) const;
     // Saves by the path's extension (".jpg", ".bmp", ".tga", ".png", ".tif",
     // ".tiff", any case): 0, 17 (other extension), 49 (FreeImage cannot save,
     // a write fails, or the image is empty) or 64 (no bitmap). The file is
@@ -74,13 +78,18 @@ public:
     // file cannot be read.
     [[nodiscard]] bool get_layout(const std::string& path, unsigned& channels,
                                   unsigned& bits) const;
+    // Format, size, alpha, channels and bits at once, from the header alone
+    // where FreeImage can read it so; false when the file cannot be read.
+    [[nodiscard]] bool read_header(const std::string& path, std::string& format,
+                                   QRX::qrx_image_layout& file) const;
 
     // Empties the shared cache: 0, or 80 when that fails.
     static unsigned clear_cache();
 
 private:
     unsigned load_pixels(const std::string& path, QRX::qrx_image_RGBAn8& image, bool premultiply,
-                         bool deep) const;
+                         bool deep, std::string* format = nullptr,
+                         QRX::qrx_image_layout* file = nullptr) const;
 
     const QRX::qrx_log* mLog;
 };

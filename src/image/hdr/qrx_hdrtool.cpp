@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/qrx_pixel_limit.h"
+
 namespace QRX {
 
 unsigned qrx_hdrtool::load(const std::string& path, qrx_image_hdr& image) const {
@@ -14,6 +16,12 @@ unsigned qrx_hdrtool::load(const std::string& path, qrx_image_hdr& image) const 
     // like a header. A picture the rest of the file cannot hold is corrupt.
     if (count > UINT32_MAX) return QRX_IMAGE_CANNOT_OPEN;
     if (!in.plausible_size()) return QRX_IMAGE_CORRUPTED;
+    if (!pixels_allowed(width, height)) {
+        if (log)
+            log->log(qrx_log::error, "qrx_hdrtool::load", "%s",
+                     pixel_limit_refusal(width, height).c_str());
+        return QRX_IMAGE_TOO_LARGE;
+    }
 
     bool fresh = false;
     // Borrowed pixels (a cached picture, say) are never overwritten.

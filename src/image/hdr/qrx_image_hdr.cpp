@@ -66,24 +66,13 @@ bool qrx_image_hdr::pixel(unsigned x, unsigned y, qrx_RGBAn8& out) const {
 }
 
 bool qrx_image_hdr::pixel(float fx, float fy, qrx_RGBf& out, bool clamp) const {
-    if (!(fx >= 0.0f) || !(fy >= 0.0f) || fx >= static_cast<float>(width) ||
-        fy >= static_cast<float>(height))
-        return false;
-    const unsigned x0 = static_cast<unsigned>(fx);
-    const unsigned y0 = static_cast<unsigned>(fy);
-    if (x0 >= width || y0 >= height) return false;
-    const unsigned x1 = fx < static_cast<float>(width) - 1.0f ? x0 + 1 : (clamp ? x0 : 0);
-    const unsigned y1 = fy < static_cast<float>(height) - 1.0f ? y0 + 1 : (clamp ? y0 : 0);
-    const int wx = static_cast<int>((fx - static_cast<float>(x0)) * 255.0f + 0.5f);
-    const int wy = static_cast<int>((fy - static_cast<float>(y0)) * 255.0f + 0.5f);
-    const int weights[4] = {wx * wy, (255 - wx) * wy, (255 - wx) * (255 - wy), wx * (255 - wy)};
-    const unsigned xs[4] = {x1, x0, x0, x1};
-    const unsigned ys[4] = {y1, y1, y0, y0};
+    bilinear_taps taps;
+    if (!bilinear(fx, fy, clamp, taps)) return false;
     float r = 0.0f, g = 0.0f, b = 0.0f, sum = 0.0f;
     for (int i = 0; i < 4; ++i) {
         qrx_RGBf c;
-        qrx_hdr::rgbe2float(at(xs[i], ys[i]), c);
-        const float w = static_cast<float>(weights[i]);
+        qrx_hdr::rgbe2float(at(taps.x[i], taps.y[i]), c);
+        const float w = static_cast<float>(taps.weight[i]);
         r += w * c.r;
         g += w * c.g;
         b += w * c.b;

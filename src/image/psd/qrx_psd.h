@@ -72,7 +72,8 @@ public:
 };
 
 // The outcome of reading a merged picture.
-enum class read_result { ok, corrupted, cannot_allocate };
+// too_large: more pixels than the process allows (qrx_pixel_limit.h).
+enum class read_result { ok, corrupted, cannot_allocate, too_large };
 
 class reader : public qrx_image_file::handle {
 public:
@@ -83,6 +84,10 @@ public:
     bool read(qrx_image_RGBAn8& image);
     // As read(), telling corrupt data from a failed allocation.
     read_result read_merged(qrx_image_RGBAn8& image);
+    // The layer records of the open document, from the section lengths
+    // (negative counts, which mark merged transparency, as positive); 0
+    // without a layer section, -1 when the file is shorter than its sections say.
+    int layer_count();
 
     const qrx_psd::header* psd_header() const {
         return static_cast<const qrx_psd::header*>(header());

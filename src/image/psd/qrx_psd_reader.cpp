@@ -6,6 +6,7 @@
 #include "image/psd/qrx_psd.h"
 #include "image/qrx_byte_source.h"
 #include "image/qrx_compression.h"
+#include "image/qrx_pixel_limit.h"
 
 namespace QRX {
 namespace qrx_psd {
@@ -94,6 +95,22 @@ bool reader::open(const std::string& path) {
     return open_mode(path, qrx_path::read);
 }
 
+int reader::layer_count() {
+    if (!valid() || fseeko(_file, _data_offset, SEEK_SET) != 0) return -1;
+    uint32_t length = 0;
+    // Colour-mode data and image resources, passed over by their lengths.
+    for (int section = 0; section < 2; ++section)
+        if (!ReadBe32(_file, length) || !Skip(_file, length)) return -1;
+    if (!ReadBe32(_file, length)) return -1;
+    if (length == 0) return 0;
+    if (!ReadBe32(_file, length)) return -1;  // the layer info's own length
+    if (length == 0) return 0;
+    uint8_t count[2];
+    if (fread(count, 1, 2, _file) != 2) return -1;
+    const auto layers = static_cast<int16_t>(Be16(count));
+    return layers < 0 ? -layers : layers;
+}
+
 bool reader::read(qrx_image_RGBAn8& image) {
     return read_merged(image) == read_result::ok;
 }
@@ -153,6 +170,7 @@ read_result reader::read_merged(qrx_image_RGBAn8& image) {
     }
     const off_t dataStart = ftello(_file);
     if (dataStart < 0) return read_result::corrupted;
+    if (!pixels_allowed(width, height)) return read_result::too_large;
 
     // Borrowed pixels (a cached picture, say) are never overwritten.
     if (image.width != width || image.height != height ||

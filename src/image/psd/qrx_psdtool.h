@@ -19,6 +19,12 @@ public:
     // picture data fail or promise more than the file holds; 64 when the
     // picture cannot be allocated.
     [[nodiscard]] unsigned load(const std::string& path, qrx_image_RGBAn8& image) const;
+    // The same, also telling what the file holds (size, channels, depth,
+    // alpha, layer count) on 0.
+    [[nodiscard]] unsigned load(const std::string& path, qrx_image_RGBAn8& image,
+                                qrx_image_layout& file) const;
+    // What the file holds, from its header and section lengths alone: 0 or 32.
+    [[nodiscard]] unsigned read_header(const std::string& path, qrx_image_layout& file) const;
     // 0 with the size, or 32.
     [[nodiscard]] unsigned getSize(const std::string& path, int& width, int& height) const;
 

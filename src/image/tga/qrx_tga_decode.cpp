@@ -1,5 +1,7 @@
 #include "image/tga/qrx_tga_decode.h"
 
+#include "image/qrx_pixel_limit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -329,11 +331,12 @@ bool decode_rle(qrx_byte_source& source, kind k, bool rgba, const palette_lut* l
                 : DecodeAny<false>(source, k, lut, width, height, base, flip, stored);
 }
 
-unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* log) {
+unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* log, header* read) {
     static const char kContext[] = "qrx_tgatool::load";
     reader in;
     if (!in.open(path)) return QRX_IMAGE_CANNOT_OPEN;
     const header& h = in.get_header();
+    if (read) *read = h;
     const kind k = pixel_kind(h);
     const bool rle = h.flags & RLE;
     const unsigned width = h.width;
@@ -349,6 +352,11 @@ unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* l
     if (k == kind::unsupported || needed > static_cast<uint64_t>(remaining)) {
         if (log) log->log(qrx_log::error, kContext, "Corrupted TGA file");
         return QRX_IMAGE_CORRUPTED;
+    }
+    if (!pixels_allowed(width, height)) {
+        if (log)
+            log->log(qrx_log::error, kContext, "%s", pixel_limit_refusal(width, height).c_str());
+        return QRX_IMAGE_TOO_LARGE;
     }
 
     const bool flip = !(h.flags & TOP_LEFT);

@@ -45,8 +45,10 @@ bool decode_rle(qrx_byte_source& source, kind k, bool rgba, const palette_lut* l
                 unsigned height, uint8_t* base, bool flip, uint64_t& stored);
 
 // Opens and decodes `path` into `image` (top-down RGBA) with the result codes
-// of the file-level tool, reporting through `log` when it is set.
-unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* log);
+// of the file-level tool, reporting through `log` when it is set; `read`,
+// when given, receives the file's header.
+unsigned load(const std::string& path, qrx_image_RGBAn8& image, const qrx_log* log,
+              header* read = nullptr);
 
 }  // namespace detail
 }  // namespace qrx_tga

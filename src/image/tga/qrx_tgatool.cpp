@@ -7,8 +7,49 @@
 
 namespace QRX {
 
+namespace {
+
+qrx_image_layout LayoutOf(const qrx_tga::header& header) {
+    qrx_image_layout out;
+    out.width = header.width;
+    out.height = header.height;
+    out.alpha = header.flags & qrx_tga::ALPHA;
+    out.bits = 8;
+    if (header.grey) {
+        out.channels = 1;
+    } else if (!header.palette.empty()) {
+        out.channels = header.entry_bytes() == 4 ? 4 : 3;
+        if (header.entry_bytes() == 2) out.bits = 5;
+    } else if (header.depth == 32) {
+        out.channels = 4;
+    } else if (header.depth == 15 || header.depth == 16) {
+        out.channels = 3;
+        out.bits = 5;
+    } else {
+        out.channels = 3;
+    }
+    return out;
+}
+
+}  // namespace
+
 unsigned qrx_tgatool::load(const std::string& path, qrx_image_RGBAn8& image) const {
     return qrx_tga::detail::load(path, image, log);
+}
+
+unsigned qrx_tgatool::load(const std::string& path, qrx_image_RGBAn8& image,
+                           qrx_image_layout& file) const {
+    qrx_tga::header header;
+    const unsigned code = qrx_tga::detail::load(path, image, log, &header);
+    if (code == QRX_IMAGE_OK) file = LayoutOf(header);
+    return code;
+}
+
+unsigned qrx_tgatool::read_header(const std::string& path, qrx_image_layout& file) const {
+    qrx_tga::reader in;
+    if (!in.open(path)) return QRX_IMAGE_CANNOT_OPEN;
+    file = LayoutOf(in.get_header());
+    return QRX_IMAGE_OK;
 }
 
 unsigned qrx_tgatool::save(const std::string& path, const qrx_image_RGBAn8& image) const {

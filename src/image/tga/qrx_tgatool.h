@@ -19,6 +19,11 @@ public:
     // or of an unsupported depth) or 64 (allocation). On 0 the image holds the
     // picture top-down, RGBA.
     [[nodiscard]] unsigned load(const std::string& path, qrx_image_RGBAn8& image) const;
+    // The same, also telling the layout of the header it read (on 0).
+    [[nodiscard]] unsigned load(const std::string& path, qrx_image_RGBAn8& image,
+                                qrx_image_layout& file) const;
+    // The layout from the header alone: 0 or 32.
+    [[nodiscard]] unsigned read_header(const std::string& path, qrx_image_layout& file) const;
     // 0, 48 (cannot create, or a size beyond 65535) or 49 (pixel write failed).
     [[nodiscard]] unsigned save(const std::string& path, const qrx_image_RGBAn8& image) const;
     // 0 with the size, or 32.

@@ -1,10 +1,7 @@
 #include "platform/media/Bitmap.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColorSpace>
 #include <QImage>
-#include <QImageReader>
 
 #include <climits>
 #include <cstdio>
@@ -12,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "foundation/qrx_path.h"
-#include "platform/media/FreeImageFiles.h"
+#include "image/ImageCodecs.h"
 #include "platform/media/ImageDestination.h"
+#include "platform/media/PlatformCodecs.h"
 
 namespace OpenGL::Image {
 
@@ -194,34 +191,25 @@ bool decode(const QImage& source, BitmapStruct& out) {
     return decode(source, describe(source), out);
 }
 
-bool decode(const platform::media::DecodedPicture& picture, BitmapStruct& out) {
+// A picture the codec table loaded: drawn as any source is, with what the
+// codec learnt of the file as its make-up.
+bool decode(const Korvel::LoadedImage& loaded, BitmapStruct& out) {
+    if (!loaded.image || loaded.hdr || !loaded.image->pixels) return false;
+    const QRX::qrx_image_RGBAn8& image = *loaded.image;
+    if (image.width == 0 || image.height == 0 || image.width > INT_MAX || image.height > INT_MAX)
+        return false;
+    const Korvel::ImageFileInfo& file = loaded.file;
     SourceInfo info;
-    info.model = picture.colorModel;
-    info.bitsPerPixel = picture.bitsPerPixel;
-    info.bitsPerComponent = picture.bitsPerComponent;
-    info.alphaInfo = picture.hasAlpha ? Bitmap::kAlphaLast : Bitmap::kAlphaNone;
-    return decode(picture.pixels, info, out);
-}
-
-// The toolkit's readers first; files they cannot decode (TIFF, TGA, PSD have
-// no reader here) go to FreeImage. A picture the toolkit decoded but the rules
-// refuse is not tried again.
-template <class FreeImageSource>
-bool read(QImageReader& reader, BitmapStruct& out, const FreeImageSource& freeImage) {
-    // As the file is: no rotation from its metadata. The reader's allocation
-    // limit refuses sizes no real picture has before any pixel is read.
-    reader.setAutoTransform(false);
-    QImage image;
-    if (reader.canRead()) {
-        const QSize size = reader.size();
-        if (size.isValid() && uint64_t{static_cast<unsigned>(size.width())} *
-                                      static_cast<unsigned>(size.height()) * 4 >
-                                  UINT32_MAX)
-            return false;
-        if (reader.read(&image)) return decode(image, out);
-    }
-    platform::media::DecodedPicture picture;
-    return freeImage(picture) && decode(picture, out);
+    const unsigned channels = file.channels ? file.channels : 4;
+    info.model = channels <= 2 ? Bitmap::kModelMonochrome : Bitmap::kModelRGB;
+    info.bitsPerComponent = file.bitsPerChannel ? file.bitsPerChannel : 8;
+    info.bitsPerPixel = channels * info.bitsPerComponent;
+    info.alphaInfo = file.alpha ? Bitmap::kAlphaLast : Bitmap::kAlphaNone;
+    // The table's pixels are straight RGBA, top row first; shared, not copied.
+    const QImage straight(reinterpret_cast<const uchar*>(image.pixels),
+                          static_cast<int>(image.width), static_cast<int>(image.height),
+                          static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
+    return decode(straight, info, out);
 }
 
 }  // namespace
@@ -278,17 +266,14 @@ bool Bitmap::LoadBitmap(const platform::media::PlatformImage& image) {
     return decode(image.qImage(), *mBitmap);
 }
 
+// Files and bytes are read by the codec table, as the image services read
+// them: our own codecs, FreeImage, then the toolkit.
 bool Bitmap::LoadBitmap(const std::string& path) {
     if (path.empty()) return false;
-    // Regular files only: the toolkit's reader would wait for ever on a FIFO
-    // and read a device such as /dev/zero without end.
-    FILE* probe = QRX::qrx_path::open_regular(path);
-    if (!probe) return false;
-    fclose(probe);
-    QImageReader reader(QString::fromStdString(path));
-    return read(reader, *mBitmap, [&path](platform::media::DecodedPicture& picture) {
-        return platform::media::decodeWithFreeImage(path, picture);
-    });
+    platform::media::registerPlatformCodecs();
+    Korvel::LoadedImage loaded;
+    return Korvel::ImageCodecs::shared().load(path, loaded) == QRX::QRX_IMAGE_OK &&
+           decode(loaded, *mBitmap);
 }
 
 bool Bitmap::LoadBitmap(const char* path) {
@@ -296,16 +281,11 @@ bool Bitmap::LoadBitmap(const char* path) {
 }
 
 bool Bitmap::LoadBitmap(const void* bytes, size_t length) {
-    if (!bytes || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
-    // Read in place: the bytes are not copied.
-    QByteArray data =
-        QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(length));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&buffer);
-    return read(reader, *mBitmap, [bytes, length](platform::media::DecodedPicture& picture) {
-        return platform::media::decodeWithFreeImage(bytes, length, picture);
-    });
+    if (!bytes || length == 0) return false;
+    platform::media::registerPlatformCodecs();
+    Korvel::LoadedImage loaded;
+    return platform::media::loadBytes(bytes, length, loaded) == QRX::QRX_IMAGE_OK &&
+           decode(loaded, *mBitmap);
 }
 
 platform::media::PlatformImage Bitmap::BitmapToCGImage() {

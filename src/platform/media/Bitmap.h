@@ -1,6 +1,7 @@
 // A bitmap for textures and file conversion: decodes an image file or bytes
-// into 8-bit premultiplied RGBA pixels (sRGB, top row first), keeps what the
-// source was made of, and writes its pixels to a file by type identifier.
+// (through the codec table, as the image services do) into 8-bit
+// premultiplied RGBA pixels (top row first), keeps what the source was made
+// of, and writes its pixels to a file by type identifier.
 // Each bitmap owns its state; copies are deep. Not locked: one thread at a time.
 #pragma once
 

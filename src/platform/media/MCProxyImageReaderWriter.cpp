@@ -2,7 +2,6 @@
 // are in MCProxyImageReaderWriterDrawing.cpp.
 #include "platform/media/MCProxyImageReaderWriter.h"
 
-#include <cstring>
 #include <memory>
 
 #include "foundation/XCReporter.h"
@@ -11,7 +10,6 @@
 #include "image/XCExtensionTool.h"
 #include "image/freeimage/ImageTool.h"
 #include "platform/UserFolders.h"
-#include "platform/media/Bitmap.h"
 #include "platform/media/MCImageTool.h"
 #include "platform/media/PlatformCodecs.h"
 
@@ -38,26 +36,13 @@ const std::string& MCProxyImageReaderWriter::LastPath() {
 }
 
 std::string MCProxyImageReaderWriter::GetFileUTTypeFromFileType(XCExtensionTool::EFileType type) {
-    switch (type) {
-        case XCExtensionTool::eFileTypeJPEG:
-            return "public.jpeg";
-        case XCExtensionTool::eFileTypeBMP:
-            return "com.microsoft.bmp";
-        case XCExtensionTool::eFileTypePNG:
-            return "public.png";
-        case XCExtensionTool::eFileTypeTGA:
-            return "com.truevision.tga-image";
-        case XCExtensionTool::eFileTypeTIFF:
-            return "public.tiff";
-        case XCExtensionTool::eFileTypeGIF:
-            return "com.compuserve.gif";
-        case XCExtensionTool::eFileTypePhotoshop:
-            return "com.adobe.photoshop-image";
-        default:
-            platform::PlatformLog("GetFileUTTypeFromFileType: unknown type: %d using jpeg",
-                                  static_cast<int>(type));
-            return "public.jpeg";
+    std::string identifier = XCExtensionTool::TypeIdentifierOf(type);
+    if (identifier.empty()) {
+        platform::PlatformLog("GetFileUTTypeFromFileType: unknown type: %d using jpeg",
+                              static_cast<int>(type));
+        identifier = XCExtensionTool::TypeIdentifierOf(XCExtensionTool::eFileTypeJPEG);
     }
+    return identifier;
 }
 
 qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromFilePath(const char* path,
@@ -84,13 +69,14 @@ qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromFilePath(const char* pa
 }
 
 qrx_image_RGBAn8* MCProxyImageReaderWriter::LoadImageFromBuffer(const char* data, size_t size) {
-    OpenGL::Image::Bitmap bitmap;
-    if (!bitmap.LoadBitmap(data, size)) return nullptr;
-    auto image =
-        std::make_unique<qrx_image_RGBAn8>(bitmap.GetBitmapWidth(), bitmap.GetBitmapHeight());
-    if (!image->pixels) return nullptr;
-    std::memcpy(image->pixels, bitmap.GetBitmapData(), image->pixel_count() * 4);
-    return image.release();
+    // By content through the table, as a file is read; premultiplied as the
+    // file loads that ask for it are (TGA and PSD pixels stay straight).
+    Korvel::LoadedImage loaded;
+    if (platform::media::loadBytes(data, size, loaded) != QRX::QRX_IMAGE_OK || loaded.hdr)
+        return nullptr;
+    if (!loaded.codec->alwaysStraight) Korvel::PremultiplyAlpha(*loaded.image);
+    loaded.image->y_inverted = false;
+    return loaded.image.release();
 }
 
 namespace {

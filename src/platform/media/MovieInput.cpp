@@ -7,8 +7,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
+
+#include "image/qrx_pixel_limit.h"
 
 namespace platform::media {
 
@@ -104,6 +107,8 @@ bool MovieInput::openDecoder() {
     if (!codec) return false;
     AVCodecContext* decoder = avcodec_alloc_context3(codec);
     if (!decoder) return false;
+    // The decoder refuses frames over the process's pixel limit before allocating them.
+    decoder->max_pixels = static_cast<int64_t>(std::min<uint64_t>(QRX::max_pixels(), INT64_MAX));
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);
@@ -185,6 +190,8 @@ QImage MovieInput::toImage(const AVFrame* frame) {
     const int height = frame->height;
     if (width <= 0 || height <= 0) return {};
     const int shown = shownWidth(width, frame->sample_aspect_ratio);
+    if (!QRX::pixels_allowed(static_cast<unsigned>(shown), static_cast<unsigned>(height)))
+        return {};
     QImage image(shown, height, QImage::Format_RGBA8888);
     if (image.isNull()) return {};
     mScaler = sws_getCachedContext(mScaler, width, height,

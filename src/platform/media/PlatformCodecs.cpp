@@ -2,12 +2,18 @@
 
 #include <QImageReader>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "foundation/qrx_path.h"
 #include "image/ImageCodecs.h"
+#include "image/qrx_pixel_limit.h"
 #include "platform/media/MovieInput.h"
 #include "platform/media/PlatformImage.h"
 
@@ -28,13 +34,37 @@ bool isRegular(const std::string& path) {
     return true;
 }
 
+// What a picture the toolkit decoded holds: channels and bits as its pixel
+// format stores them (a palette as its entries of 8 bits).
+ImageFileInfo describe(const QImage& picture, const std::string& format) {
+    ImageFileInfo info;
+    info.format = format;
+    info.width = static_cast<unsigned>(picture.width());
+    info.height = static_cast<unsigned>(picture.height());
+    info.alpha = picture.hasAlphaChannel();
+    const QPixelFormat pixels = picture.pixelFormat();
+    if (pixels.colorModel() == QPixelFormat::Indexed) {
+        info.channels = info.alpha ? 4 : 3;
+        info.bitsPerChannel = 8;
+    } else {
+        const bool grey = pixels.colorModel() == QPixelFormat::Grayscale ||
+                          pixels.colorModel() == QPixelFormat::Alpha;
+        info.channels = (grey ? 1 : 3) + (info.alpha && !grey ? 1 : 0);
+        info.bitsPerChannel = static_cast<unsigned>(picture.depth()) /
+                              std::max(1u, static_cast<unsigned>(pixels.channelCount()));
+    }
+    return info;
+}
+
 unsigned loadWithToolkit(const std::string& path, LoadedImage& out, const QRX::qrx_log*) {
-    const PlatformImage picture = PlatformImage::fromFile(path);
+    bool tooLarge = false;
+    std::string format;
+    const PlatformImage picture = PlatformImage::fromFile(path, &tooLarge, &format);
+    if (tooLarge) return QRX::QRX_IMAGE_TOO_LARGE;
     if (picture.isNull()) return QRX::QRX_IMAGE_CORRUPTED;
     std::unique_ptr<qrx_image_RGBAn8> image(straightImageOf(picture.qImage()));
     if (!image) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-    QImageReader reader(QString::fromStdString(path));
-    out.format = reader.format().toUpper().toStdString();
+    out.file = describe(picture.qImage(), format);
     out.image = std::move(image);
     return QRX::QRX_IMAGE_OK;
 }
@@ -59,19 +89,23 @@ unsigned loadMovieFrame(const std::string& path, LoadedImage& out, const QRX::qr
     std::string error;
     if (MovieInput::open(path, movie, error) != MovieInput::OpenResult::kOpened)
         return QRX::QRX_IMAGE_CANNOT_OPEN;
+    // Shown with its pixel aspect, as the movie's natural size says; a size
+    // over the pixel limit is refused before a frame is decoded.
+    int width = 0, height = 0;
+    movie->naturalSize(width, height);
+    if (!QRX::pixels_allowed(static_cast<unsigned>(std::max(width, 0)),
+                             static_cast<unsigned>(std::max(height, 0))))
+        return QRX::QRX_IMAGE_TOO_LARGE;
     const QImage frame = movie->hasVideo() ? movie->frameAt(0) : QImage();
     if (frame.isNull() || frame.width() == 0 || frame.height() == 0)
         return QRX::QRX_IMAGE_CORRUPTED;
-    // Shown with its pixel aspect, as the movie's natural size says.
-    int width = 0, height = 0;
-    movie->naturalSize(width, height);
     QImage shown = frame;
     if (width > 0 && height > 0 && (width != frame.width() || height != frame.height()))
         shown = frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::unique_ptr<qrx_image_RGBAn8> image(straightImageOf(shown));
     if (!image) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    out.file = {"movie", image->width, image->height, false, 3, 8};
     out.image = std::move(image);
-    out.format = "movie";
     return QRX::QRX_IMAGE_OK;
 }
 
@@ -110,6 +144,29 @@ ImageCodecs::PlatformReaders platformReaders() {
 
 void registerPlatformCodecs() {
     ImageCodecs::shared().addPlatformReaders(platformReaders());
+}
+
+unsigned loadBytes(const void* bytes, size_t length, LoadedImage& out) {
+    if (!bytes || length == 0) return QRX::QRX_IMAGE_CANNOT_OPEN;
+    const int fd = memfd_create("image-bytes", MFD_CLOEXEC);
+    if (fd < 0) return QRX::QRX_IMAGE_CANNOT_OPEN;
+    const auto* at = static_cast<const char*>(bytes);
+    size_t left = length;
+    while (left > 0) {
+        const ssize_t written = write(fd, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            close(fd);
+            return QRX::QRX_IMAGE_CANNOT_OPEN;
+        }
+        at += written;
+        left -= static_cast<size_t>(written);
+    }
+    // Each codec opens the memory file afresh through its name in /proc.
+    const unsigned code =
+        ImageCodecs::shared().loadByContent("/proc/self/fd/" + std::to_string(fd), out);
+    close(fd);
+    return code;
 }
 
 }  // namespace platform::media

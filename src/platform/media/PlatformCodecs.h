@@ -5,6 +5,8 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
+
 #include "image/ImageCodecs.h"
 #include "image/qrx_timage.h"
 
@@ -13,6 +15,11 @@ class QImage;
 namespace platform::media {
 
 void registerPlatformCodecs();
+
+// Loads an image file's bytes held in memory through the table, by content
+// (ImageCodecs::loadByContent): the bytes are read from an unnamed memory
+// file, so every codec reads them as it reads a file. The codes of `load`.
+[[nodiscard]] unsigned loadBytes(const void* bytes, size_t length, Korvel::LoadedImage& out);
 
 // The readers those rows use, for a program that registers the rows itself
 // and loads the platform layer only when a row is first asked.

@@ -1,12 +1,14 @@
 #include "platform/media/PlatformImage.h"
 
 #include <QImage>
+#include <QImageReader>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/qrx_path.h"
+#include "image/qrx_pixel_limit.h"
 
 namespace platform::media {
 
@@ -14,16 +16,30 @@ PlatformImage::PlatformImage(const QImage& image) {
     if (!image.isNull()) mImage = std::make_shared<const QImage>(image);
 }
 
-PlatformImage PlatformImage::fromFile(const std::string& path) {
+PlatformImage PlatformImage::fromFile(const std::string& path, bool* tooLarge,
+                                      std::string* format) {
+    if (tooLarge) *tooLarge = false;
     if (path.empty()) return {};
     // Regular files only: the toolkit's reader would wait for ever on a FIFO
     // and read a device such as /dev/zero without end.
     FILE* probe = QRX::qrx_path::open_regular(path);
     if (!probe) return {};
     fclose(probe);
-    // The toolkit's reader refuses sizes beyond its allocation limit, so a
-    // hostile file cannot make it allocate without bound.
-    return PlatformImage(QImage(QString::fromStdString(path)));
+    // The size from the header first: a picture over the pixel limit is
+    // refused before the toolkit allocates it.
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (size.isValid() && !QRX::pixels_allowed(static_cast<unsigned>(size.width()),
+                                               static_cast<unsigned>(size.height()))) {
+        if (tooLarge) *tooLarge = true;
+        return {};
+    }
+    if (format) *format = reader.format().toUpper().toStdString();
+    QImage image;
+    if (!reader.read(&image) || !QRX::pixels_allowed(static_cast<unsigned>(image.width()),
+                                                     static_cast<unsigned>(image.height())))
+        return {};
+    return PlatformImage(image);
 }
 
 PlatformImage PlatformImage::fromPixels(const uint8_t* rgba, int width, int height,

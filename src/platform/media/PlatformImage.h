@@ -20,8 +20,11 @@ public:
     explicit PlatformImage(const QImage& image);
 
     // The picture in an image file as the toolkit decodes it; none when the
-    // file cannot be read.
-    static PlatformImage fromFile(const std::string& path);
+    // file cannot be read, or when its header gives more pixels than the
+    // process's limit (image/qrx_pixel_limit.h), which sets `tooLarge`.
+    // `format` receives the toolkit's name of the file's format.
+    static PlatformImage fromFile(const std::string& path, bool* tooLarge = nullptr,
+                                  std::string* format = nullptr);
     // A copy of width x height 8-bit RGBA pixels, top row first, whose colours
     // are premultiplied by alpha or not; none for empty sizes or no pixels.
     static PlatformImage fromPixels(const uint8_t* rgba, int width, int height, bool premultiplied);
