@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "db/XIMediasDatabase.h"
 #include "foundation/CChemin.h"
 #include "foundation/FolderHandles.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/TailCopy.h"
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
@@ -72,11 +74,19 @@ void XCBaseApplication4::WriteBanner(const std::string& line3, const std::string
 
 bool XCBaseApplication4::AppInitialisation(std::string name) {
     mApplicationName = std::move(name);
-    // Before the new log replaces the previous one, so that it can be kept.
-    CollectDiagnosticReports();
-    // The file reporter deletes the previous log: every run starts a fresh one.
-    mFileReporter = std::make_unique<Korvel::XCFileReporter>(GetReporterPath(false).c_str());
-    mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
+    const std::string logPath = GetReporterPath(false);
+    std::string refusal;
+    if (LogFoldersArePrivate(logPath, &refusal)) {
+        // Before the new log replaces the previous one, so that it can be kept.
+        CollectDiagnosticReports();
+        // The file reporter deletes the previous log: every run starts a fresh one.
+        mFileReporter = std::make_unique<Korvel::XCFileReporter>(logPath.c_str());
+        mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
+    } else {
+        // Another user could aim the log, or what is kept of it, at any file.
+        mCollectionProblems.assign(1, "XCBaseApplication4::AppInitialisation : " + refusal +
+                                          "; the application runs without a log file");
+    }
     // What the collection could not do, now that there is a log to say it in;
     // also on standard error, as a full disk may keep the log from taking it.
     for (const std::string& problem : mCollectionProblems) {
@@ -214,6 +224,19 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool XCBaseApplication4::LogFoldersArePrivate(const std::string& logPath, std::string* why) {
+    const size_t slash = logPath.rfind('/');
+    const std::string logFolder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : logPath.substr(0, slash));
+    std::string problem;
+    const std::string userFolder = GetApplicationUserFolder();
+    if ((userFolder.empty() || Korvel::IsPrivateFolder(userFolder, &problem)) &&
+        Korvel::IsPrivateFolder(logFolder, &problem))
+        return true;
+    *why = "the log folder is not safe to write in: " + problem;
+    return false;
+}
+
 void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& collection,
                                          const std::string& stamp) {
     const std::string copy = collection.Ajoute(CChemin(log).DonneNom()).str();
@@ -258,7 +281,17 @@ void XCBaseApplication4::CollectDiagnosticReports() {
 
     CChemin log(GetReporterPath(false));
     log.ResolveSymbolicLink();
-    if (log.FichierExiste()) KeepPreviousLog(log.str(), collection, stamp);
+    // Only a log of this user is kept: a link to someone else's file is not
+    // copied (nor moved) into the collection.
+    struct stat logStat;
+    if (lstat(log.str().c_str(), &logStat) == 0) {
+        if (S_ISREG(logStat.st_mode) && logStat.st_uid == geteuid())
+            KeepPreviousLog(log.str(), collection, stamp);
+        else
+            mCollectionProblems.push_back(
+                "XCBaseApplication4::CollectDiagnosticReports : " + log.str() +
+                " is not a file of this user; it was not kept");
+    }
 
     CChemin reports(reportsFolder);
     reports.ResolveSymbolicLink();

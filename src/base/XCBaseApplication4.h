@@ -55,6 +55,9 @@ public:
     XCBaseApplication4& operator=(const XCBaseApplication4&) = delete;
 
     // Start-up: name, fresh log, reporter scope, temporary folder, start banner.
+    // When another user owns or can write the user folder or the log's folder
+    // (or a folder above them), the start says so on standard error and runs
+    // without a log file and without collecting the previous one.
     virtual bool AppInitialisation(std::string name);
     // Shutdown: end banner. Nothing is written to the log afterwards.
     virtual void AppTermination();
@@ -150,6 +153,10 @@ protected:
 
 private:
     void WriteBanner(const std::string& line3, const std::string& line4);
+    // Whether the user folder and the folder of the log are the user's own
+    // (nobody else can own or write them, nor a folder above them); when not,
+    // `why` says what is wrong.
+    bool LogFoldersArePrivate(const std::string& logPath, std::string* why);
     void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
                          const std::string& stamp);
 
