@@ -315,14 +315,17 @@ int main(int argc, char** argv) {
         return kItemFailed;
     }
     const std::string databasePath = folder + "/" + kDatabaseName;
-    if (!db->OpenDB(databasePath.c_str())) {
+    const std::string& command = args.words[0];
+    // Reading commands create and change nothing.
+    const bool readOnly = command == "list" || command == "search" ||
+                          (command == "favorites" && args.words[1] == "list");
+    if (!db->OpenDB(databasePath.c_str(), readOnly)) {
         ItemError(databasePath, "cannot open the media library");
         db->Destroy();
         return kItemFailed;
     }
 
     int status = kSuccess;
-    const std::string& command = args.words[0];
     const std::vector<std::string> operands(args.words.begin() + 1, args.words.end());
     if (command == "import") {
         status = Import(*db, operands);
