@@ -117,8 +117,11 @@ public:
     // the newest crash report of this application in the user folder, pruning
     // old collections to nine; only folders directly in the user folder named
     // exactly prefix + stamp are pruned. When the log cannot be copied it is
-    // moved into the collection (or aside), never lost; such failures are
-    // reported once the new log exists. Raises std::invalid_argument when
+    // moved into the collection (or aside as "<log>.kept-<stamp>"), never
+    // lost; such failures are reported once the new log exists. Starts within
+    // one second share a collection, and each keeps its log under a name of
+    // its own ("-2", "-3"... before the extension). Logs kept aside are
+    // pruned to nine like the collections. Raises std::invalid_argument when
     // there is no user folder.
     void CollectDiagnosticReports();
 
