@@ -271,7 +271,8 @@ bool XCMediasDatabase::Run(XISQLRequest& request, XISQLResult* result) {
     }
 }
 
-bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored) const {
+bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored,
+                                       const char* operation) const {
     CChemin media(Text(path));
     media.ResolveSymbolicLink();
     stored = media.DonneURL();
@@ -282,7 +283,7 @@ bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored) co
                         (mMediaFolderURL.back() == '/' || stored[length] == '/');
     if (!inside) {
         XCReporter::Message(XIReporter::kError,
-                            "XCMediasDatabase::AddMedia: path outside the media folder (%s)\n",
+                            "XCMediasDatabase::%s: path outside the media folder (%s)\n", operation,
                             stored.c_str());
         return false;
     }
@@ -302,14 +303,14 @@ bool XCMediasDatabase::AddMediaInScope(const CVxlUUID& uuid, const std::string& 
 
 bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) {
     std::string stored;
-    if (!StoredMediaPath(path, stored)) return false;
+    if (!StoredMediaPath(path, stored, "AddMedia")) return false;
     return AddMediaInScope(uuid, stored, Text(fileName));
 }
 
 bool XCMediasDatabase::AddMedias(const std::vector<sMediaToAdd>& medias) {
     std::vector<std::string> stored(medias.size());
     for (size_t i = 0; i < medias.size(); ++i)
-        if (!StoredMediaPath(medias[i].path.c_str(), stored[i])) return false;
+        if (!StoredMediaPath(medias[i].path.c_str(), stored[i], "AddMedias")) return false;
     try {
         XCSQLiteTransaction scope(*this);
         for (size_t i = 0; i < medias.size(); ++i)
@@ -411,7 +412,7 @@ bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::strin
 
 long XCMediasDatabase::RemoveMediaByPath(const char* path) {
     std::string stored;
-    if (!mTablesReady || !StoredMediaPath(path, stored)) return -1;
+    if (!mTablesReady || !StoredMediaPath(path, stored, "RemoveMediaByPath")) return -1;
     try {
         XCSQLiteTransaction scope(*this);
         XCSQLSelectRequest find("Medias");
@@ -477,11 +478,12 @@ std::string XCMediasDatabase::StoredFavoritePath(const std::string& path) const 
     std::string resolved;
     if (CChemin::ResolveSymbolicLink(path, &resolved)) stored = resolved;
     if (mMediaFolderPath.empty()) return kPlaceholder + stored;
-    if (stored.size() >= mMediaFolderPath.size()) {
-        const size_t found = stored.find(mMediaFolderPath);
-        if (found != std::string::npos)
-            stored.replace(found, mMediaFolderPath.size(), kPlaceholder);
-    }
+    // Only the folder itself or what lies inside it moves with the folder: a
+    // sibling whose name merely begins like the folder's keeps its path.
+    const size_t length = mMediaFolderPath.size();
+    if (stored.compare(0, length, mMediaFolderPath) == 0 &&
+        (stored.size() == length || stored[length] == '/' || mMediaFolderPath.back() == '/'))
+        stored.replace(0, length, kPlaceholder);
     return stored;
 }
 

@@ -123,7 +123,8 @@ private:
     std::string ExpandedFavoritePath(std::string stored) const;
     std::string ExpandedMediaPath(std::string stored) const;
     // The Path column for a media file, or false when it lies outside.
-    bool StoredMediaPath(const char* path, std::string& stored) const;
+    // Reports a path outside, naming `operation`.
+    bool StoredMediaPath(const char* path, std::string& stored, const char* operation) const;
     // Fills `records` from rows of Medias; rows with a damaged UUID are
     // reported and left out.
     void ReadMediaRows(const XISQLResult& result, std::vector<sMediaRecord>& records) const;
