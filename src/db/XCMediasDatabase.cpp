@@ -38,6 +38,8 @@ void ReportException(const char* format, const XCSQLiteException& e) {
 // File names are searched often; an index keeps that from reading every row.
 // The tables themselves stay exactly as the other applications create them.
 const char kFileNameIndex[] = "CREATE INDEX IF NOT EXISTS MediasFileName ON Medias (FileName)";
+// Every entry of the schema, as the check compares them.
+const char kSchemaQuery[] = "SELECT type, name, tbl_name, sql FROM sqlite_master";
 // The index as SQLite keeps it in the schema.
 const char kFileNameIndexAsStored[] = "CREATE INDEX MediasFileName ON Medias (FileName)";
 
@@ -185,8 +187,7 @@ std::string XCMediasDatabase::ForeignSchema(const XISQLResult& schema,
 
 bool XCMediasDatabase::ReadSchema(XCSQLiteResult& schema) {
     try {
-        ExecQuery(std::string("SELECT type, name, tbl_name, sql FROM sqlite_master"), &schema,
-                  false);
+        ExecQuery(std::string(kSchemaQuery), &schema, false);
         return true;
     } catch (const XCSQLiteException& e) {
         ReportException(
@@ -221,8 +222,7 @@ bool XCMediasDatabase::CheckTables() {
             XCSQLiteTransaction scope(*this);
             // Another process may have made them meanwhile.
             XCSQLiteResult again;
-            ExecQuery(std::string("SELECT type, name, tbl_name, sql FROM sqlite_master"), &again,
-                      false);
+            ExecQuery(std::string(kSchemaQuery), &again, false);
             if (const std::string foreign = ForeignSchema(again, tables, index); !foreign.empty())
                 throw XCSQLiteException("ERROR : the library holds the " + foreign, -1);
             for (const char* table : kTables) {

@@ -261,7 +261,16 @@ void SingleInstance::setActivationHandler(std::function<void()> handler) {
     QObject::connect(mListener->notifier, &QSocketNotifier::activated, [this] {
         for (;;) {
             const int fd = accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) return;  // none waiting (or out of descriptors: next time)
+            if (fd < 0 &&
+                (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+                // Out of descriptors: the client waits in the queue; listen
+                // again a little later rather than spin in the event loop.
+                mListener->notifier->setEnabled(false);
+                QTimer::singleShot(200, mListener->notifier,
+                                   [this] { mListener->notifier->setEnabled(true); });
+                return;
+            }
+            if (fd < 0) return;  // none waiting
             if (!peerIsSameUser(fd)) {
                 close(fd);
                 continue;
