@@ -1,11 +1,12 @@
 // Peers that hold a stream or a server: an idle client, a client that never
 // reads, and a process out of descriptors while clients queue.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,27 @@ TEST(SocketBounds, IdlePeersEndReadsAndWritesWithATimeout) {
     });
 }
 
+// The accepting side of the test below, on a thread of its own.
+struct Acceptor {
+    CNetworkServer* server = nullptr;
+    std::atomic<int> state{-1};  // 0: started, 1: accept now, 2: accepted, 3: failed
+    CSocketStream* accepted = nullptr;
+
+    static void* Run(void* self) {
+        auto* acceptor = static_cast<Acceptor*>(self);
+        acceptor->state = 0;
+        while (acceptor->state.load() == 0)
+            usleep(1000);
+        try {
+            acceptor->accepted = acceptor->server->WaitClientConnection();
+            acceptor->state = acceptor->accepted ? 2 : 3;
+        } catch (...) {
+            acceptor->state = 3;
+        }
+        return nullptr;
+    }
+};
+
 // A server out of descriptors while a client waits: the accept waits, with
 // growing pauses (a handful of tries, not a spin), and takes the client once
 // a descriptor is free.
@@ -69,24 +91,41 @@ TEST(SocketBounds, AcceptBacksOffWhileOutOfDescriptors) {
         server.initServerConnection(0);
         std::unique_ptr<CSocketStream> client(CNetworkClient::CreateClientSocketStream(
             nettest::kLoopback, server.GetOpenedPortNumber()));
+        // The accepting thread starts first: starting a thread may need what
+        // is about to be taken. A plain thread: nothing of it runs on the
+        // library's side once the descriptors are gone.
+        Acceptor acceptor;
+        acceptor.server = &server;
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, &Acceptor::Run, &acceptor) != 0) return 9;
+        while (acceptor.state.load() != 0)
+            usleep(1000);
         // Take every descriptor left under a small limit.
         rlimit limit{64, 64};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
         std::vector<int> held;
-        for (int fd; (fd = dup(0)) >= 0;)
-            held.push_back(fd);
-        if (errno != EMFILE) return 11;
-        std::unique_ptr<CSocketStream> accepted;
-        auto waiting = std::async(std::launch::async, [&] {
-            accepted.reset(server.WaitClientConnection());
-            return accepted != nullptr;
-        });
-        if (waiting.wait_for(std::chrono::milliseconds(1500)) != std::future_status::timeout)
-            return 12;  // it gave up (or spun into a failure) instead of waiting
-        close(held.back());
-        held.pop_back();
-        if (waiting.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return 13;
-        return waiting.get() ? 0 : 14;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) {
+            for (int fd; (fd = dup(0)) >= 0;)
+                held.push_back(fd);
+        }
+        const bool exhausted = errno == EMFILE;
+        acceptor.state = 1;
+        // It waits (rather than giving up or spinning into a failure)...
+        usleep(1500 * 1000);
+        const int whileShort = acceptor.state.load();
+        // ...and takes the client once a descriptor is free.
+        if (!held.empty()) {
+            close(held.back());
+            held.pop_back();
+        }
+        for (int i = 0; i < 1000 && acceptor.state.load() == 1; ++i)
+            usleep(10 * 1000);
+        const int atEnd = acceptor.state.load();
+        if (atEnd == 1) _exit(13);  // still blocked: the thread cannot be joined
+        pthread_join(thread, nullptr);
+        delete acceptor.accepted;
+        if (!exhausted) return 10;
+        if (whileShort != 1) return 12;
+        return atEnd == 2 ? 0 : 14;
     });
     EXPECT_EQ(0, testsupport::exitStatusOf(child));
 }
