@@ -30,7 +30,7 @@ void printUsage(FILE* out) {
         "Without a display (or with --headless) it starts, renders the main window\n"
         "to a PNG picture beside its log, quits, and prints both paths.\n"
         "One copy runs per user and data folder: a second start brings the running\n"
-        "window to the front and exits 0.\n"
+        "window to the front and exits 0 (1 when the running copy does not answer).\n"
         "Keys: Tab moves between the buttons, Space or Enter presses one, F10 opens\n"
         "the menu bar, Ctrl+Q quits, Ctrl+W or Escape closes the About window.\n";
     // In the interface language when the bundle has it.
@@ -82,9 +82,16 @@ int main(int argc, char** argv) {
 
     // Before the start-up touches the log or the temporary folder.
     platform::SingleInstance instance(instanceKey());
-    if (instance.claim() == platform::SingleInstance::Claim::OtherRunning) {
+    const platform::SingleInstance::Claim claim = instance.claim();
+    if (claim == platform::SingleInstance::Claim::OtherRunning) {
         fprintf(stderr, "vexlor-utility: already running; its window was brought to the front\n");
         return 0;
+    }
+    if (claim == platform::SingleInstance::Claim::NotAnswering) {
+        fprintf(stderr,
+                "vexlor-utility: already running, but a running copy does not answer; "
+                "end it (or wait for it) and start again\n");
+        return 1;
     }
 
     // The control set finds the background theme by its key from the first window on.

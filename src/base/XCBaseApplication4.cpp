@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/XCPreferences4.h"
 #include "db/XIMediasDatabase.h"
 #include "foundation/CChemin.h"
 #include "foundation/FolderHandles.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/TailCopy.h"
 #include "foundation/XCDirectory.h"
 #include "foundation/XCReporter.h"
@@ -73,11 +76,19 @@ void XCBaseApplication4::WriteBanner(const std::string& line3, const std::string
 
 bool XCBaseApplication4::AppInitialisation(std::string name) {
     mApplicationName = std::move(name);
-    // Before the new log replaces the previous one, so that it can be kept.
-    CollectDiagnosticReports();
-    // The file reporter deletes the previous log: every run starts a fresh one.
-    mFileReporter = std::make_unique<Korvel::XCFileReporter>(GetReporterPath(false).c_str());
-    mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
+    const std::string logPath = GetReporterPath(false);
+    std::string refusal;
+    if (LogFoldersArePrivate(logPath, &refusal)) {
+        // Before the new log replaces the previous one, so that it can be kept.
+        CollectDiagnosticReports();
+        // The file reporter deletes the previous log: every run starts a fresh one.
+        mFileReporter = std::make_unique<Korvel::XCFileReporter>(logPath.c_str());
+        mReporterScope = std::make_unique<Korvel::XStPushReporter>(mFileReporter.get(), true);
+    } else {
+        // Another user could aim the log, or what is kept of it, at any file.
+        mCollectionProblems.assign(1, "XCBaseApplication4::AppInitialisation : " + refusal +
+                                          "; the application runs without a log file");
+    }
     // What the collection could not do, now that there is a log to say it in;
     // also on standard error, as a full disk may keep the log from taking it.
     for (const std::string& problem : mCollectionProblems) {
@@ -230,12 +241,104 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// How many names a kept log tries before giving up: starts within one
+// second share a stamp, and each keeps its log under a name of its own.
+constexpr int kUniqueNameTries = 1000;
+
+// The n-th name for a kept file: `name` itself, then with "-2", "-3"...
+// before its extension, or at its end when `atEnd`.
+std::string NumberedName(const std::string& name, int n, bool atEnd) {
+    if (n <= 1) return name;
+    const std::string suffix = "-" + std::to_string(n);
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    if (atEnd || dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Calls `keep` with `name`, then numbered names, while it fails because the
+// name is taken. The name used, or empty (errno from the last try).
+template <class Keep>
+std::string KeepUnderFreeName(const std::string& name, bool numberAtEnd, Keep keep) {
+    for (int n = 1; n <= kUniqueNameTries; ++n) {
+        const std::string candidate = NumberedName(name, n, numberAtEnd);
+        if (keep(candidate)) return candidate;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The order of a log kept aside, "<log>.kept-<stamp>" or
+// "<log>.kept-<stamp>-<n>": by stamp, then by number; none for other names.
+std::optional<std::pair<std::string, long>> KeptOrder(std::string_view name,
+                                                      std::string_view prefix) {
+    if (name.size() < prefix.size() + 17 || name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string_view stamp = name.substr(prefix.size(), 17);
+    if (!IsCollectionStamp(stamp)) return std::nullopt;
+    std::string_view rest = name.substr(prefix.size() + 17);
+    if (rest.empty()) return std::make_pair(std::string(stamp), 1L);
+    if (rest[0] != '-' || rest.size() < 2 || rest.size() > 8) return std::nullopt;
+    long n = 0;
+    for (char c : rest.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return std::make_pair(std::string(stamp), n);
+}
+
+// Removes the oldest logs kept aside beside `log` so that nine remain, as
+// the collections are pruned; other files are left alone.
+void PruneKeptLogs(const std::string& log) {
+    const size_t slash = log.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : log.substr(0, slash));
+    const std::string prefix =
+        (slash == std::string::npos ? log : log.substr(slash + 1)) + ".kept-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const int fd = dirfd(dir);
+    std::vector<std::pair<std::pair<std::string, long>, std::string>> kept;
+    while (dirent* entry = readdir(dir)) {
+        const auto order = KeptOrder(entry->d_name, prefix);
+        struct stat st;
+        if (order && fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            kept.emplace_back(*order, entry->d_name);
+    }
+    std::sort(kept.begin(), kept.end());
+    if (kept.size() >= 10) {
+        for (size_t i = 0; i < kept.size() - 9; ++i)
+            unlinkat(fd, kept[i].second.c_str(), 0);
+    }
+    closedir(dir);
+}
+
 }  // namespace
+
+bool XCBaseApplication4::LogFoldersArePrivate(const std::string& logPath, std::string* why) {
+    const size_t slash = logPath.rfind('/');
+    const std::string logFolder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : logPath.substr(0, slash));
+    std::string problem;
+    const std::string userFolder = GetApplicationUserFolder();
+    if ((userFolder.empty() || Korvel::IsPrivateFolder(userFolder, &problem)) &&
+        Korvel::IsPrivateFolder(logFolder, &problem))
+        return true;
+    *why = "the log folder is not safe to write in: " + problem;
+    return false;
+}
 
 void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& collection,
                                          const std::string& stamp) {
     const std::string copy = collection.Ajoute(CChemin(log).DonneNom()).str();
-    if (Korvel::CopyFileTail(log, copy, kPreviousLogMaxBytes)) return;
+    // Starts within one second share the collection: each copy takes a name
+    // of its own.
+    if (!KeepUnderFreeName(copy, false, [&](const std::string& to) {
+             return Korvel::CopyFileTail(log, to, kPreviousLogMaxBytes);
+         }).empty())
+        return;
     const int error = errno;
     std::string problem = "XCBaseApplication4::CollectDiagnosticReports : the previous log " + log +
                           " could not be copied into " + collection.str() + ": " + strerror(error);
@@ -245,11 +348,9 @@ void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& 
     }
     // The new log replaces this one: without room for a copy, the log itself
     // moves into the collection (a rename needs no room), or aside.
-    std::string kept;
-    if (RenameNoReplace(log, copy))
-        kept = copy;
-    else if (RenameNoReplace(log, log + ".kept-" + stamp))
-        kept = log + ".kept-" + stamp;
+    const auto moveTo = [&](const std::string& to) { return RenameNoReplace(log, to); };
+    std::string kept = KeepUnderFreeName(copy, false, moveTo);
+    if (kept.empty()) kept = KeepUnderFreeName(log + ".kept-" + stamp, true, moveTo);
     problem += kept.empty() ? "; it could not be kept either" : "; it was moved to " + kept;
     mCollectionProblems.push_back(problem);
 }
@@ -281,13 +382,24 @@ void XCBaseApplication4::CollectDiagnosticReports() {
 
     if (!userFolder.RepertoireExiste()) userFolder.CreerRepertoire(nullptr);
     PruneCollections(userFolder.str(), prefix);
+    PruneKeptLogs(GetReporterPath(false));
 
     const CChemin collection = userFolder.Ajoute(collectionName.c_str());
     collection.CreerRepertoire(nullptr);
 
     CChemin log(GetReporterPath(false));
     log.ResolveSymbolicLink();
-    if (log.FichierExiste()) KeepPreviousLog(log.str(), collection, stamp);
+    // Only a log of this user is kept: a link to someone else's file is not
+    // copied (nor moved) into the collection.
+    struct stat logStat;
+    if (lstat(log.str().c_str(), &logStat) == 0) {
+        if (S_ISREG(logStat.st_mode) && logStat.st_uid == geteuid())
+            KeepPreviousLog(log.str(), collection, stamp);
+        else
+            mCollectionProblems.push_back(
+                "XCBaseApplication4::CollectDiagnosticReports : " + log.str() +
+                " is not a file of this user; it was not kept");
+    }
 
     CChemin reports(reportsFolder);
     reports.ResolveSymbolicLink();

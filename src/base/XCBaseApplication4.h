@@ -55,6 +55,9 @@ public:
     XCBaseApplication4& operator=(const XCBaseApplication4&) = delete;
 
     // Start-up: name, fresh log, reporter scope, temporary folder, start banner.
+    // When another user owns or can write the user folder or the log's folder
+    // (or a folder above them), the start says so on standard error and runs
+    // without a log file and without collecting the previous one.
     virtual bool AppInitialisation(std::string name);
     // Shutdown: end banner. Nothing is written to the log afterwards.
     virtual void AppTermination();
@@ -114,8 +117,11 @@ public:
     // the newest crash report of this application in the user folder, pruning
     // old collections to nine; only folders directly in the user folder named
     // exactly prefix + stamp are pruned. When the log cannot be copied it is
-    // moved into the collection (or aside), never lost; such failures are
-    // reported once the new log exists. Raises std::invalid_argument when
+    // moved into the collection (or aside as "<log>.kept-<stamp>"), never
+    // lost; such failures are reported once the new log exists. Starts within
+    // one second share a collection, and each keeps its log under a name of
+    // its own ("-2", "-3"... before the extension). Logs kept aside are
+    // pruned to nine like the collections. Raises std::invalid_argument when
     // there is no user folder.
     void CollectDiagnosticReports();
     // The diagnostic collections of this application in its user folder:
@@ -156,6 +162,10 @@ protected:
 
 private:
     void WriteBanner(const std::string& line3, const std::string& line4);
+    // Whether the user folder and the folder of the log are the user's own
+    // (nobody else can own or write them, nor a folder above them); when not,
+    // `why` says what is wrong.
+    bool LogFoldersArePrivate(const std::string& logPath, std::string* why);
     void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
                          const std::string& stamp);
 

@@ -1,7 +1,12 @@
 #include "db/XCMediasDatabase.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "db/XCSQLCreateTableRequest.h"
@@ -33,6 +38,10 @@ void ReportException(const char* format, const XCSQLiteException& e) {
 // File names are searched often; an index keeps that from reading every row.
 // The tables themselves stay exactly as the other applications create them.
 const char kFileNameIndex[] = "CREATE INDEX IF NOT EXISTS MediasFileName ON Medias (FileName)";
+// Every entry of the schema, as the check compares them.
+const char kSchemaQuery[] = "SELECT type, name, tbl_name, sql FROM sqlite_master";
+// The index as SQLite keeps it in the schema.
+const char kFileNameIndexAsStored[] = "CREATE INDEX MediasFileName ON Medias (FileName)";
 
 // Reads a stored UUID text; a damaged one is reported and answers false.
 bool ParseStoredUUID(const std::string& text, CVxlUUID& uuid) {
@@ -90,7 +99,13 @@ bool XCMediasDatabase::Destroy() {
 }
 
 bool XCMediasDatabase::OpenDB(const char* databasePath) {
+    return OpenDB(databasePath, false);
+}
+
+bool XCMediasDatabase::OpenDB(const char* databasePath, bool readOnly) {
     mDatabasePath = Text(databasePath);
+    mTablesReady = false;
+    mEmptyLibrary = false;
     // The folder that holds the file must exist; SQLite creates only the file.
     const size_t slash = mDatabasePath.rfind('/');
     std::string folder = ".";
@@ -100,24 +115,132 @@ bool XCMediasDatabase::OpenDB(const char* databasePath) {
         folder = mDatabasePath.substr(0, slash);
     if (mDatabasePath.empty() || !CChemin(folder).RepertoireExiste()) return false;
 
-    if (Open(mDatabasePath) != 0) {
+    struct stat before;
+    const bool existed = lstat(mDatabasePath.c_str(), &before) == 0;
+    if (readOnly && !existed) {
+        // Nothing to read, and nothing is made: an empty library.
+        mEmptyLibrary = true;
+        return true;
+    }
+    if (Open(mDatabasePath, readOnly) != 0) {
         XCReporter::Message(XIReporter::kError, "XCMediasDatabase::OpenDB: could not open (%s)\n",
                             mDatabasePath.c_str());
         return false;
     }
-    return CheckTables();
+    if (CheckTables()) return true;
+    // Nothing more runs on a file that is not a library. One this open made
+    // and could not fill is not left behind empty.
+    CloseWithoutVacuum();
+    struct stat after;
+    if (!existed && lstat(mDatabasePath.c_str(), &after) == 0 && S_ISREG(after.st_mode) &&
+        after.st_size == 0 && after.st_uid == geteuid())
+        unlink(mDatabasePath.c_str());
+    return false;
+}
+
+namespace {
+
+// A schema statement as compared: without spaces, quotes and the final
+// semicolon, in lower case.
+std::string Normalised(const std::string& sql) {
+    std::string text;
+    for (char c : sql) {
+        if (isspace(static_cast<unsigned char>(c)) || c == '"' || c == '`' || c == '[' ||
+            c == ']' || c == ';')
+            continue;
+        text += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+const char* const kTables[] = {"Medias", "ConvertedMedias", "Favorites"};
+
+}  // namespace
+
+std::string XCMediasDatabase::ForeignSchema(const XISQLResult& schema,
+                                            std::set<std::string>& tables, bool& index) const {
+    static const std::string kNone = "<none>";
+    tables.clear();
+    index = false;
+    for (unsigned i = 0; i < schema.GetRowCount(); ++i) {
+        const XISQLResultRow* row = schema.GetRow(i);
+        const std::string type = row->GetString("type", kNone);
+        const std::string name = row->GetString("name", kNone);
+        const std::string sql = row->GetString("sql", "");
+        bool ours = false;
+        for (const char* table : kTables) {
+            if (type == "table" && name == table)
+                ours = Normalised(sql) == Normalised(CreateStatement(table).GetRequest());
+            else if (type == "index" && name == std::string("sqlite_autoindex_") + table + "_1")
+                ours = sql.empty() && row->GetString("tbl_name", kNone) == table;
+            if (ours) {
+                if (type == "table") tables.insert(table);
+                break;
+            }
+        }
+        if (!ours && type == "index" && name == "MediasFileName")
+            ours = index = Normalised(sql) == Normalised(kFileNameIndexAsStored);
+        if (!ours) return type + " " + name;
+    }
+    return {};
+}
+
+bool XCMediasDatabase::ReadSchema(XCSQLiteResult& schema) {
+    try {
+        ExecQuery(std::string(kSchemaQuery), &schema, false);
+        return true;
+    } catch (const XCSQLiteException& e) {
+        ReportException(
+            "XCMediasDatabase::TableExists: GetTableNames ExecQuery() Exception : %d %s\n", e);
+        return false;
+    }
 }
 
 bool XCMediasDatabase::CheckTables() {
-    bool ready = true;
-    for (const char* table : {"Medias", "ConvertedMedias", "Favorites"}) {
-        if (TableExists(table)) continue;
-        XCSQLCreateTableRequest request = CreateStatement(table);
-        XCSQLiteResult result;
-        if (!Run(request, &result)) ready = false;
+    // Only the library's own schema is accepted: a file from elsewhere may
+    // hold triggers, views or computed columns that run with every statement.
+    XCSQLiteResult schema;
+    if (!ReadSchema(schema)) return false;
+    std::set<std::string> tables;
+    bool index = false;
+    if (const std::string foreign = ForeignSchema(schema, tables, index); !foreign.empty()) {
+        XCReporter::Message(XIReporter::kError,
+                            "XCMediasDatabase::OpenDB: %s is not a media library: it holds the "
+                            "%s, which the library does not have\n",
+                            mDatabasePath.c_str(), foreign.c_str());
+        return false;
     }
-    if (ready) {
-        mTablesReady = true;
+    if (IsReadOnly()) {
+        // Nothing is created: without the media table, the library is empty.
+        mEmptyLibrary = tables.count("Medias") == 0;
+        mTablesReady = !mEmptyLibrary;
+        return true;
+    }
+    if (tables.size() < std::size(kTables)) {
+        // The missing tables are made in one transaction: all or none.
+        try {
+            XCSQLiteTransaction scope(*this);
+            // Another process may have made them meanwhile.
+            XCSQLiteResult again;
+            ExecQuery(std::string(kSchemaQuery), &again, false);
+            if (const std::string foreign = ForeignSchema(again, tables, index); !foreign.empty())
+                throw XCSQLiteException("ERROR : the library holds the " + foreign, -1);
+            for (const char* table : kTables) {
+                if (tables.count(table)) continue;
+                XCSQLCreateTableRequest request = CreateStatement(table);
+                XCSQLiteResult result;
+                ExecQuery(&request, &result, true);
+            }
+            ExecQuery(std::string(kFileNameIndex), nullptr, true);
+            scope.Commit();
+            index = true;
+        } catch (const XCSQLiteException& e) {
+            ReportException(kExecQueryException, e);
+            return false;
+        }
+    }
+    mTablesReady = true;
+    if (!index) {
         try {
             ExecQuery(std::string(kFileNameIndex), nullptr, true);
         } catch (const XCSQLiteException& e) {
@@ -125,23 +248,7 @@ bool XCMediasDatabase::CheckTables() {
             ReportException(kExecQueryException, e);
         }
     }
-    return ready;
-}
-
-bool XCMediasDatabase::TableExists(const char* name) {
-    XCSQLiteResult result;
-    try {
-        GetTableNames(&result);
-    } catch (const XCSQLiteException& e) {
-        ReportException(
-            "XCMediasDatabase::TableExists: GetTableNames ExecQuery() Exception : %d %s\n", e);
-        return false;
-    }
-    static const std::string kNone;
-    for (unsigned i = 0; i < result.GetRowCount(); ++i) {
-        if (result.GetRow(i)->GetString("name", kNone) == name) return true;
-    }
-    return false;
+    return true;
 }
 
 bool XCMediasDatabase::CloseDB() {
@@ -164,7 +271,8 @@ bool XCMediasDatabase::Run(XISQLRequest& request, XISQLResult* result) {
     }
 }
 
-bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored) const {
+bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored,
+                                       const char* operation) const {
     CChemin media(Text(path));
     media.ResolveSymbolicLink();
     stored = media.DonneURL();
@@ -175,7 +283,7 @@ bool XCMediasDatabase::StoredMediaPath(const char* path, std::string& stored) co
                         (mMediaFolderURL.back() == '/' || stored[length] == '/');
     if (!inside) {
         XCReporter::Message(XIReporter::kError,
-                            "XCMediasDatabase::AddMedia: path outside the media folder (%s)\n",
+                            "XCMediasDatabase::%s: path outside the media folder (%s)\n", operation,
                             stored.c_str());
         return false;
     }
@@ -195,14 +303,14 @@ bool XCMediasDatabase::AddMediaInScope(const CVxlUUID& uuid, const std::string& 
 
 bool XCMediasDatabase::AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) {
     std::string stored;
-    if (!StoredMediaPath(path, stored)) return false;
+    if (!StoredMediaPath(path, stored, "AddMedia")) return false;
     return AddMediaInScope(uuid, stored, Text(fileName));
 }
 
 bool XCMediasDatabase::AddMedias(const std::vector<sMediaToAdd>& medias) {
     std::vector<std::string> stored(medias.size());
     for (size_t i = 0; i < medias.size(); ++i)
-        if (!StoredMediaPath(medias[i].path.c_str(), stored[i])) return false;
+        if (!StoredMediaPath(medias[i].path.c_str(), stored[i], "AddMedias")) return false;
     try {
         XCSQLiteTransaction scope(*this);
         for (size_t i = 0; i < medias.size(); ++i)
@@ -288,6 +396,7 @@ bool XCMediasDatabase::SearchMediasByName(const char* fileName,
 }
 
 bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::string_view containing) {
+    if (mEmptyLibrary) return true;
     if (!mTablesReady) return false;
     XCSQLSelectRequest request("Medias");
     request.AddOrderParameter("Path", true);
@@ -303,7 +412,7 @@ bool XCMediasDatabase::ListMedias(std::vector<sMediaRecord>& records, std::strin
 
 long XCMediasDatabase::RemoveMediaByPath(const char* path) {
     std::string stored;
-    if (!mTablesReady || !StoredMediaPath(path, stored)) return -1;
+    if (!mTablesReady || !StoredMediaPath(path, stored, "RemoveMediaByPath")) return -1;
     try {
         XCSQLiteTransaction scope(*this);
         XCSQLSelectRequest find("Medias");
@@ -326,6 +435,7 @@ long XCMediasDatabase::RemoveMediaByPath(const char* path) {
 }
 
 long XCMediasDatabase::CountMedias() {
+    if (mEmptyLibrary) return 0;
     if (!mTablesReady) return -1;
     XCSQLSelectRequest request("Medias");
     request.SetCount(true);
@@ -368,11 +478,12 @@ std::string XCMediasDatabase::StoredFavoritePath(const std::string& path) const 
     std::string resolved;
     if (CChemin::ResolveSymbolicLink(path, &resolved)) stored = resolved;
     if (mMediaFolderPath.empty()) return kPlaceholder + stored;
-    if (stored.size() >= mMediaFolderPath.size()) {
-        const size_t found = stored.find(mMediaFolderPath);
-        if (found != std::string::npos)
-            stored.replace(found, mMediaFolderPath.size(), kPlaceholder);
-    }
+    // Only the folder itself or what lies inside it moves with the folder: a
+    // sibling whose name merely begins like the folder's keeps its path.
+    const size_t length = mMediaFolderPath.size();
+    if (stored.compare(0, length, mMediaFolderPath) == 0 &&
+        (stored.size() == length || stored[length] == '/' || mMediaFolderPath.back() == '/'))
+        stored.replace(0, length, kPlaceholder);
     return stored;
 }
 

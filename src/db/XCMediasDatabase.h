@@ -10,11 +10,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/XCSQLiteDatabase.h"
+#include "db/XCSQLiteResult.h"
 #include "db/XIMediasDatabase.h"
 
 namespace Korvel {
@@ -48,7 +50,16 @@ public:
     ~XCMediasDatabase() override = default;
 
     bool Destroy() override;
+    // Opens the file (a link is refused) and checks that its schema is the
+    // library's own: three tables and their indexes exactly as this library
+    // makes them, nothing else. A file holding anything else (a trigger, a
+    // view, another table or column) is refused with a report. Missing
+    // tables are made in one transaction; a new file that could not be
+    // filled is removed again.
     bool OpenDB(const char* databasePath) override;
+    // Read-only: never creates the file nor a table. A missing file or one
+    // without the media table is an empty library.
+    bool OpenDB(const char* databasePath, bool readOnly);
     bool CloseDB() override;
     std::string GetDatabasePath() const override { return mDatabasePath; }
     bool AddMedia(const CVxlUUID& uuid, const char* path, const char* fileName) override;
@@ -99,7 +110,13 @@ public:
 
 private:
     bool CheckTables();
-    bool TableExists(const char* name);
+    // Reads sqlite_master; a failure is reported and answers false.
+    bool ReadSchema(XCSQLiteResult& schema);
+    // The first schema entry that is not the library's own ("type name"), or
+    // empty; `tables` gets the library's tables found, `index` whether the
+    // index on file names is there.
+    std::string ForeignSchema(const XISQLResult& schema, std::set<std::string>& tables,
+                              bool& index) const;
     // Runs one request with a result object inside its own transaction;
     // failures are reported and answer false.
     bool Run(XISQLRequest& request, XISQLResult* result);
@@ -109,7 +126,8 @@ private:
     std::string ExpandedFavoritePath(std::string stored) const;
     std::string ExpandedMediaPath(std::string stored) const;
     // The Path column for a media file, or false when it lies outside.
-    bool StoredMediaPath(const char* path, std::string& stored) const;
+    // Reports a path outside, naming `operation`.
+    bool StoredMediaPath(const char* path, std::string& stored, const char* operation) const;
     // Fills `records` from rows of Medias; rows with a damaged UUID are
     // reported and left out.
     void ReadMediaRows(const XISQLResult& result, std::vector<sMediaRecord>& records) const;
@@ -120,6 +138,8 @@ private:
     std::string mMediaFolderPath;
     std::string mMediaFolderURL;
     bool mTablesReady = false;
+    // Opened read-only on a file without the media table, or without a file.
+    bool mEmptyLibrary = false;
 };
 
 }  // namespace Korvel

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "db/XCSQLiteResult.h"
@@ -12,6 +13,17 @@ namespace {
 
 // How long SQLite waits and retries while another connection holds a lock.
 constexpr int kBusyTimeoutMs = 10000;
+// The largest text or blob a statement may make, and SQLite's whole memory.
+constexpr int kMaxValueBytes = 64 << 20;
+constexpr sqlite3_int64 kMaxHeapBytes = sqlite3_int64{1} << 30;
+// How many virtual-machine steps run between two looks at the clock.
+constexpr int kProgressSteps = 1000;
+
+long long SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Releases the statement lock when a statement ends, also by an exception.
 class LockScope {
@@ -41,17 +53,56 @@ XCSQLiteDatabase::~XCSQLiteDatabase() {
 }
 
 int XCSQLiteDatabase::Open(const std::string& path) {
+    return Open(path, false);
+}
+
+int XCSQLiteDatabase::Open(const std::string& path, bool readOnly) {
     LockScope scope(mLock);
     if (mOpened) return 0;
+    // A link at the file's place is refused: nobody can aim the library at
+    // another user's file.
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOFOLLOW;
     sqlite3* connection = nullptr;
-    if (sqlite3_open(path.c_str(), &connection) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
         // SQLite hands out a connection even when it fails; it must be closed.
         if (connection) sqlite3_close(connection);
         return -1;
     }
+    Harden(connection);
     mConnection = connection;
     mOpened = true;
+    mReadOnly = readOnly;
     return 0;
+}
+
+void XCSQLiteDatabase::Harden(sqlite3* connection) {
+    // The file may come from anyone: its schema runs no function with side
+    // effects, and no statement can damage the file's structure.
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_exec(connection, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    // No value may grow beyond a bound, nor the whole of SQLite's memory.
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    if (sqlite3_hard_heap_limit64(-1) == 0) sqlite3_hard_heap_limit64(kMaxHeapBytes);
+    // Every statement runs within its time bound (see StartStatementClock).
+    sqlite3_progress_handler(connection, kProgressSteps, &XCSQLiteDatabase::PastDeadline, this);
+}
+
+int XCSQLiteDatabase::PastDeadline(void* database) {
+    const auto* self = static_cast<const XCSQLiteDatabase*>(database);
+    const long long deadline = self->mDeadline.load();
+    return deadline != 0 && SteadyMilliseconds() > deadline ? 1 : 0;
+}
+
+void XCSQLiteDatabase::StartStatementClock() {
+    const int limit = mStatementTimeLimitMs.load();
+    mDeadline = limit > 0 ? SteadyMilliseconds() + limit : 0;
+}
+
+void XCSQLiteDatabase::SetStatementTimeLimit(int milliseconds) {
+    mStatementTimeLimitMs = milliseconds;
 }
 
 int XCSQLiteDatabase::Close() {
@@ -66,6 +117,15 @@ int XCSQLiteDatabase::Close() {
     mConnection = nullptr;
     mOpened = false;
     return 0;
+}
+
+void XCSQLiteDatabase::CloseWithoutVacuum() {
+    if (InScope()) return;
+    LockScope scope(mLock);
+    if (!mOpened) return;
+    sqlite3_close_v2(mConnection);
+    mConnection = nullptr;
+    mOpened = false;
 }
 
 bool XCSQLiteDatabase::FreePagesAboveAQuarter() {
@@ -116,6 +176,7 @@ int XCSQLiteDatabase::RunStatement(const std::string& sql, XISQLResult* result, 
         throw XCSQLiteException("ERROR : Database is busy, timeout!", -1);
 
     const bool begun = transaction && Exec("BEGIN EXCLUSIVE TRANSACTION") == SQLITE_OK;
+    StartStatementClock();
 
     sqlite3_stmt* statement = nullptr;
     try {
@@ -168,16 +229,21 @@ int XCSQLiteDatabase::RunStatement(const std::string& sql, XISQLResult* result, 
 void XCSQLiteDatabase::RaiseStatementError(const std::string& sql, bool transaction) {
     // Read SQLite's message before the rollback replaces it.
     std::string message = "ERROR : ";
-    message += sqlite3_errmsg(mConnection);
+    const int code = sqlite3_errcode(mConnection);
+    if (code == SQLITE_INTERRUPT && mDeadline.load() != 0)
+        message += "the statement took longer than " + std::to_string(mStatementTimeLimitMs) +
+                   " ms and was stopped (is the database damaged or hostile?)";
+    else
+        message += sqlite3_errmsg(mConnection);
     message += " FOR QUERY : ";
     message += sql;
-    const int code = sqlite3_errcode(mConnection);
     if (transaction) Exec("ROLLBACK TRANSACTION");
     throw XCSQLiteException(std::move(message), code);
 }
 
 int XCSQLiteDatabase::Exec(const char* sql) {
     if (!mConnection) return SQLITE_MISUSE;
+    StartStatementClock();
     return sqlite3_exec(mConnection, sql, nullptr, nullptr, nullptr);
 }
 

@@ -29,7 +29,17 @@ public:
     XCSQLiteDatabase& operator=(const XCSQLiteDatabase&) = delete;
 
     // 0 on success or when already open; -1 when SQLite cannot open the file.
+    // A link at `path` is refused. The connection trusts nothing in the file:
+    // its schema calls no function with side effects, values are bounded (64
+    // MiB), SQLite's memory too (1 GiB for the process, unless already set),
+    // and every statement is stopped once it has run longer than its time
+    // limit. Read-only opens never create nor change the file.
     int Open(const std::string& path) override;
+    int Open(const std::string& path, bool readOnly);
+    bool IsReadOnly() const { return mReadOnly; }
+    // The time one statement may run (not counting waits for another
+    // connection's lock); 0 or less: no limit. 5 seconds unless set.
+    void SetStatementTimeLimit(int milliseconds);
     // Vacuums when free pages exceed a quarter of the file, then closes: 0 on
     // success or when not open, -1 when the connection could not be closed
     // (it stays open). The vacuum may raise, and so does closing from inside
@@ -61,6 +71,11 @@ public:
     // Runs the integrity check, then vacuums; failures raise.
     bool CheckIntegrity();
 
+protected:
+    // Closes the connection without the vacuum (for a file that is not to be
+    // touched any further); never raises.
+    void CloseWithoutVacuum();
+
 private:
     friend class XCSQLiteTransaction;
 
@@ -74,7 +89,16 @@ private:
     // A statement of the scope failed: roll it back and mark it so.
     void AbandonScope();
 
+    void Harden(sqlite3* connection);
+    // SQLite's progress handler: non-zero stops the running statement.
+    static int PastDeadline(void* database);
+    void StartStatementClock();
+
     sqlite3* mConnection = nullptr;
+    bool mReadOnly = false;
+    std::atomic<int> mStatementTimeLimitMs = 5000;
+    // When the running statement must stop (steady clock, ms), or 0.
+    std::atomic<long long> mDeadline = 0;
     std::atomic<bool> mOpened = false;
     std::mutex mLock;
     // The thread whose scope holds mLock, or no thread.

@@ -54,7 +54,9 @@ public:
     virtual bool AddConvertedMedia(const char* oldPath, const char* newPath) = 0;
     // The converted path, or empty when there is none.
     virtual std::string GetConvertedPath(const char* oldPath) = 0;
-    // Adds `path` under `parent`; false when it is already there.
+    // Adds `path` under `parent`; false when it is already there. A path in
+    // the media folder (the folder itself or below it) is stored relative to
+    // it, any other unchanged.
     virtual bool AddFavorite(const char* path, const CVxlUUID& parent) = 0;
     // Appends the entries matching every given argument to `records` (may be
     // null); true when there is at least one.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -242,13 +243,18 @@ void XCFileReporter::Message(EMsgType kind, const char* text) {
     line[lineLength - 1] = '\n';
 
     // One open, one append, one close: the line reaches the file in one
-    // write, and the file is complete after a crash.
+    // write, and the file is complete after a crash. A link at the log's
+    // place is never followed, and only a regular file of this user is
+    // appended to: nobody can aim the log at another file.
     int fd;
     do {
-        fd = open(mPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = open(mPath.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-        WriteAll(fd, line, lineLength);  // a refused write drops the rest of the message
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            WriteAll(fd, line, lineLength);  // a refused write drops the rest of the message
         close(fd);
     }
     errno = savedErrno;

@@ -57,7 +57,9 @@ private:
 };
 
 // The application log: appends "<kind> : <text>\n" to a file, opening and
-// closing it for every message so the file is complete after a crash.
+// closing it for every message so the file is complete after a crash. A link
+// at the path is not followed and only a regular file of the effective user
+// is written: a message that cannot be written so is dropped.
 class XCFileReporter : public XIReporter {
 public:
     // Stores the path and deletes any file there, so every run starts afresh.

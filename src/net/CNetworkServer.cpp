@@ -4,7 +4,10 @@
 #include <errno.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "net/CSocketStream.h"
 #include "net/SocketRecords.h"
@@ -17,6 +20,14 @@ using socket_detail::DottedAddress;
 using socket_detail::Throw_Exception;
 
 namespace {
+
+constexpr int kFirstPauseMs = 10;
+constexpr int kLongestPauseMs = 1000;
+
+// Failures of accept that pass once the process or system frees resources.
+bool IsPassingShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 bool BindTo(int descriptor, unsigned short port) {
     const sockaddr_in address = AnyAddress(port);
@@ -97,11 +108,25 @@ CSocketStream* CNetworkServer::WaitClientConnection() {
     auto record = std::make_unique<sSocketStreamRecord>();
     socklen_t length = sizeof record->address;
     int accepted;
+    int pauseMs = 0;
     for (;;) {
         length = sizeof record->address;
         accepted = ::accept4(mRecord->descriptor, reinterpret_cast<sockaddr*>(&record->address),
                              &length, SOCK_CLOEXEC);
         if (accepted >= 0) break;
+        if (IsPassingShortage(errno)) {
+            // Out of descriptors or memory: the client waits in the queue. Back
+            // off (up to a second between tries) until some are free again,
+            // rather than spinning or failing the caller's accept loop.
+            pauseMs = pauseMs == 0 ? kFirstPauseMs : std::min(pauseMs * 2, kLongestPauseMs);
+            if (pauseMs == kFirstPauseMs)
+                std::printf("CNetworkServer::WaitClientConnection - accept error = %d, waiting\n",
+                            errno);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            continue;
+        }
+        // The client gave up while queued: wait for the next one.
+        if (errno == ECONNABORTED) continue;
         if (errno != EINTR) {
             std::printf("CNetworkServer::WaitClientConnection - accept error = %d\n", errno);
             Throw_Exception("CNetworkServer::WaitClientConnection - Can't accept client");

@@ -26,7 +26,9 @@ public:
     // Binds to port (0: the system chooses) and listens; returns 0, throws on failure.
     virtual int initServerConnection(unsigned short port);
     // Blocks until a client connects; returns a new stream owned by the caller, or
-    // nullptr when the server is not listening. Throws when accepting fails.
+    // nullptr when the server is not listening. Throws when accepting fails. When
+    // the process or system is out of descriptors or memory it waits, with
+    // growing pauses up to a second, until the client can be accepted.
     CSocketStream* WaitClientConnection();
     // The listening port (the one the system chose for port 0); 0 when idle.
     [[nodiscard]] unsigned short GetOpenedPortNumber() const;

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -41,12 +43,57 @@ int FinishInterruptedConnect(int descriptor) {
     return 0;
 }
 
+std::atomic<int> defaultReadTimeoutMs{30000};
+std::atomic<int> defaultWriteTimeoutMs{30000};
+
+// Waits until the descriptor is ready for `events`, at most `milliseconds`
+// (for ever when 0 or less). False with errno ETIMEDOUT when the time passed.
+bool WaitReady(int descriptor, short events, int milliseconds) {
+    if (milliseconds <= 0) return true;
+    pollfd entry{descriptor, events, 0};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        const int ready = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready > 0) return true;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
-CSocketStream::CSocketStream() = default;
+CSocketStream::CSocketStream()
+    : mReadTimeoutMs(defaultReadTimeoutMs), mWriteTimeoutMs(defaultWriteTimeoutMs) {}
 
 CSocketStream::CSocketStream(std::unique_ptr<sSocketStreamRecord> record)
-    : mRecord(std::move(record)) {}
+    : mRecord(std::move(record)),
+      mReadTimeoutMs(defaultReadTimeoutMs),
+      mWriteTimeoutMs(defaultWriteTimeoutMs) {}
+
+void CSocketStream::SetTimeouts(int readMilliseconds, int writeMilliseconds) {
+    mReadTimeoutMs = readMilliseconds;
+    mWriteTimeoutMs = writeMilliseconds;
+}
+
+void CSocketStream::SetDefaultTimeouts(int readMilliseconds, int writeMilliseconds) {
+    defaultReadTimeoutMs = readMilliseconds;
+    defaultWriteTimeoutMs = writeMilliseconds;
+}
+
+int CSocketStream::GetDefaultReadTimeout() {
+    return defaultReadTimeoutMs;
+}
+
+int CSocketStream::GetDefaultWriteTimeout() {
+    return defaultWriteTimeoutMs;
+}
 
 CSocketStream::~CSocketStream() {
     if (!mRecord) return;
@@ -61,6 +108,7 @@ ssize_t CSocketStream::read(void* buffer, size_t size) {
     size_t received = 0;
     while (received < size) {
         const size_t wanted = std::min(size - received, kTransferChunk);
+        if (!WaitReady(mRecord->descriptor, POLLIN, mReadTimeoutMs)) return -1;
         const ssize_t got = ::recv(mRecord->descriptor, bytes + received, wanted, 0);
         if (got == 0) break;  // the peer closed
         if (got < 0) {
@@ -80,8 +128,11 @@ ssize_t CSocketStream::write(const void* buffer, size_t size) {
         const size_t wanted = std::min(size - sent, kTransferChunk);
         // MSG_NOSIGNAL: a peer that has gone makes send fail with EPIPE instead of
         // raising SIGPIPE.
-        const ssize_t done = ::send(mRecord->descriptor, bytes + sent, wanted, MSG_NOSIGNAL);
-        if (done < 0 && errno == EINTR) continue;
+        if (!WaitReady(mRecord->descriptor, POLLOUT, mWriteTimeoutMs)) return -1;
+        // MSG_DONTWAIT: poll said there is room; a send never blocks beyond the bound.
+        const ssize_t done = ::send(mRecord->descriptor, bytes + sent, wanted,
+                                    MSG_NOSIGNAL | (mWriteTimeoutMs > 0 ? MSG_DONTWAIT : 0));
+        if (done < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (done <= 0) return -1;
         sent += static_cast<size_t>(done);
     }

@@ -25,10 +25,23 @@ public:
 
     // Reads until size bytes arrived or the peer closed; returns the count, fewer than
     // size only when the peer closed, -1 on failure, 0 for size 0 or no connection.
+    // A peer that sends nothing for longer than the read bound fails the read
+    // (-1, errno ETIMEDOUT).
     [[nodiscard]] ssize_t read(void* buffer, size_t size);
     // Sends all size bytes; returns size, -1 on failure (a peer that has gone gives -1,
-    // never a broken-pipe signal), 0 for size 0 or no connection.
+    // never a broken-pipe signal), 0 for size 0 or no connection. A peer that takes
+    // nothing for longer than the write bound fails the write (-1, errno ETIMEDOUT).
     [[nodiscard]] ssize_t write(const void* buffer, size_t size);
+
+    // How long read and write wait without progress, in milliseconds; 0 or less
+    // waits for ever. New streams take the process-wide defaults (30 seconds
+    // each unless set), which may be changed from any thread.
+    void SetTimeouts(int readMilliseconds, int writeMilliseconds);
+    [[nodiscard]] int GetReadTimeout() const { return mReadTimeoutMs; }
+    [[nodiscard]] int GetWriteTimeout() const { return mWriteTimeoutMs; }
+    static void SetDefaultTimeouts(int readMilliseconds, int writeMilliseconds);
+    [[nodiscard]] static int GetDefaultReadTimeout();
+    [[nodiscard]] static int GetDefaultWriteTimeout();
     // Whether a read would not block (data waiting or the peer closed), without waiting.
     [[nodiscard]] bool HasData() const;
     [[nodiscard]] bool IsConnected() const;
@@ -46,6 +59,8 @@ private:
     explicit CSocketStream(std::unique_ptr<sSocketStreamRecord> record);
 
     std::unique_ptr<sSocketStreamRecord> mRecord;
+    int mReadTimeoutMs;
+    int mWriteTimeoutMs;
 };
 
 }  // namespace Korvel

@@ -367,3 +367,62 @@ TEST(CrashReportName, TellsTheApplicationsReportsFromOtherFiles) {
     for (const auto& c : cases)
         EXPECT_EQ(platform::isCrashReportName(c.name, "App"), c.report) << c.name;
 }
+
+namespace {
+
+// Starts within one second share the collection of that second: each keeps
+// its previous log under a name of its own, and nothing is lost. The folders
+// of the coming seconds are made beforehand, as earlier starts of the same
+// second would have, with their own copies.
+TEST_F(DiagnosticReportsTest, StartsWithinOneSecondKeepEveryPreviousLog) {
+    const time_t now = time(nullptr);
+    std::vector<std::string> prepared;
+    for (time_t second = now; second < now + 5; ++second) {
+        char stamp[32];
+        struct tm local;
+        localtime_r(&second, &local);
+        strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+        const std::string folder = supportFolder() + "/" + kPrefix + stamp;
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        writeFile(folder + "/SampleRenderLog.txt", "an earlier start of this second\n");
+        prepared.push_back(folder);
+    }
+    std::vector<std::string> previousLogs;
+    for (int run = 0; run < 4; ++run) {
+        previousLogs.push_back("Message : the log of run " + std::to_string(run) + "\n");
+        writeFile(logPath(), previousLogs.back());
+        testsupport::CaptureStderr said;
+        start();
+        EXPECT_EQ(std::string::npos, said.text().find("could not be kept")) << said.text();
+    }
+    for (const std::string& folder : prepared)
+        EXPECT_EQ("an earlier start of this second\n", readFile(folder + "/SampleRenderLog.txt"));
+    std::string kept;
+    for (const std::string& collection : collections())
+        for (const std::string& name : list(supportFolder() + "/" + collection))
+            kept += readFile(supportFolder() + "/" + collection + "/" + name);
+    for (const std::string& log : previousLogs)
+        EXPECT_NE(std::string::npos, kept.find(log)) << log;
+}
+
+// Logs moved aside are pruned like the collections: the nine newest stay,
+// and files that merely look alike are left alone.
+TEST_F(DiagnosticReportsTest, LogsKeptAsideArePrunedToTheNewestNine) {
+    std::vector<std::string> kept;
+    for (int i = 0; i < 12; ++i) {
+        char name[96];
+        snprintf(name, sizeof name, "SampleRenderLog.txt.kept-2020-01-%02d-120000", i + 1);
+        kept.push_back(name);
+        if (i == 11) kept.back() += "-3";  // the third of that second
+    }
+    for (const std::string& name : kept)
+        writeFile(supportFolder() + "/" + name, "kept\n");
+    writeFile(supportFolder() + "/SampleRenderLog.txt.kept-mine", "the user's own\n");
+    start();
+    const std::vector<std::string> left = list(supportFolder());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(i >= 3, std::find(left.begin(), left.end(), kept[i]) != left.end()) << kept[i];
+    EXPECT_EQ("the user's own\n", readFile(supportFolder() + "/SampleRenderLog.txt.kept-mine"));
+}
+
+}  // namespace

@@ -197,22 +197,21 @@ TEST_F(MediasDatabase, OpenDBRefusesMissingFoldersAndForeignFiles) {
         Reports());
     rmdir(dbPath.c_str());
 
-    // A file that is not a database: every table check and creation fails.
+    // A file that is not a database: the schema cannot be read, which is said
+    // once; nothing is created in it and the file is left as it was.
     reporter.messages.clear();
     testsupport::writeFile(dbPath, std::string(4096, 'x'));
     EXPECT_FALSE(Open());
-    const auto reports = Reports();
-    ASSERT_EQ(6u, reports.size());
-    EXPECT_EQ(
-        "XCMediasDatabase::TableExists: GetTableNames ExecQuery() Exception : 26 ERROR : file is "
-        "not a database FOR QUERY : SELECT name FROM sqlite_master WHERE type = 'table'\n",
-        reports[0]);
-    EXPECT_EQ(std::string("XCMediasDatabase ExecQuery() Exception : 26 ERROR : file is not a "
-                          "database FOR QUERY : ") +
-                  kMediasStatement + ";\n",
-              reports[1]);
+    EXPECT_EQ(std::vector<std::string>{"XCMediasDatabase::TableExists: GetTableNames ExecQuery() "
+                                       "Exception : 26 ERROR : file is not a database FOR QUERY : "
+                                       "SELECT type, name, tbl_name, sql FROM sqlite_master\n"},
+              Reports());
+    EXPECT_EQ(std::string(4096, 'x'), testsupport::readFile(dbPath));
     sMediaRecord record;
     EXPECT_FALSE(db->SearchMediaByName("a", record));
+    CVxlUUID uuid;
+    uuid.NewUUID();
+    EXPECT_FALSE(db->AddMedia(uuid, (mediaFolder + "/a.jpg").c_str(), "a.jpg"));
 }
 
 TEST_F(MediasDatabase, StoresMediaPathsRelativeToTheMediaFolder) {

@@ -118,36 +118,23 @@ TEST(FileReporter, LongRawTextIsWrittenWholeAndKeepsErrno) {
     EXPECT_EQ(log.text(), "Trace : " + longText + "\nMessage : after\n");
 }
 
-namespace {
-void IgnoreSignal(int) {}
-}  // namespace
-
-// A reader that drains a named pipe slowly and keeps interrupting the writer:
-// the writer sees interrupted calls and short writes and must go on with the
-// rest of the line.
-TEST(FileReporter, InterruptedAndShortWritesStillDeliverTheWholeLine) {
+// A named pipe at the log's place, read by another thread: the log writes
+// only to regular files, so the reader gets nothing and the message neither
+// blocks nor fails.
+TEST(FileReporter, ANamedPipeAtTheLogsPlaceGetsNothing) {
     TempDir dir;
     const std::string path = dir.file("Pipe");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     XCFileReporter reporter(path.c_str());  // deletes the pipe: make it again
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 
-    struct sigaction action = {};
-    struct sigaction previous = {};
-    action.sa_handler = IgnoreSignal;  // no SA_RESTART: calls return EINTR
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
-
     const std::string text(300000, 'q');  // more than a pipe holds
-    const pthread_t writer = pthread_self();
     std::string received;
     std::thread reader([&] {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         char chunk[4096];
         for (;;) {
-            pthread_kill(writer, SIGUSR1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
             const ssize_t got = read(fd, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
@@ -155,11 +142,19 @@ TEST(FileReporter, InterruptedAndShortWritesStillDeliverTheWholeLine) {
         }
         close(fd);
     });
-    reporter.Message(XIReporter::kMessage, text.c_str());
+    // Once the reader is there, and again without one.
+    while (received.empty() && reader.joinable()) {
+        const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe >= 0) {
+            reporter.Message(XIReporter::kMessage, text.c_str());
+            close(probe);  // the reader sees the end
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     reader.join();
-    sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_EQ(received.size(), text.size() + 11);
-    EXPECT_TRUE(received == "Message : " + text + "\n");
+    reporter.Message(XIReporter::kMessage, "nobody reads");
+    EXPECT_EQ(received, "");
 }
 
 TEST(StandardOutput, WithoutReporterEveryKindPrintsItsOutputName) {

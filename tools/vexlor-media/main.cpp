@@ -2,7 +2,11 @@
 // file VxlMediaDB.db in it, as the applications open it). Exit status 0 on
 // success, 1 when an item fails (the others are still done), 2 on a usage
 // error; messages go to standard error.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +135,26 @@ std::string Absolute(const std::string& path) {
     return absolute;
 }
 
+// The path with links, "." and ".." resolved, as the library compares paths;
+// for a file that no longer exists, its folder is resolved. Empty when not
+// even the folder exists.
+std::string Resolved(const std::string& path) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string result = real;
+        free(real);
+        return result;
+    }
+    const std::string absolute = Absolute(path);
+    const size_t slash = absolute.rfind('/');
+    const std::string name = absolute.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return {};
+    char* folder = realpath(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), nullptr);
+    if (!folder) return {};
+    std::string result = folder;
+    free(folder);
+    return (result == "/" ? "" : result) + "/" + name;
+}
+
 // A media's file-system path from its stored address.
 std::string FilePath(const std::string& url) {
     try {
@@ -189,7 +213,8 @@ int Import(XCMediasDatabase& db, const std::vector<std::string>& paths) {
 int Remove(XCMediasDatabase& db, const std::vector<std::string>& paths) {
     int status = kSuccess;
     for (const std::string& path : paths) {
-        const long removed = db.RemoveMediaByPath(Absolute(path).c_str());
+        const std::string resolved = Resolved(path);
+        const long removed = resolved.empty() ? 0 : db.RemoveMediaByPath(resolved.c_str());
         if (removed < 0) {
             ItemError(path, "could not be removed");
             status = kItemFailed;
@@ -223,7 +248,17 @@ int Favorites(XCMediasDatabase& db, const std::vector<std::string>& words, bool 
         return kSuccess;
     }
     if (action == "add") {
-        const std::string path = Absolute(words[2]);
+        // A favourite is a folder or a media file that exists.
+        const std::string path = Resolved(words[2]);
+        struct stat st;
+        if (path.empty() || stat(path.c_str(), &st) != 0) {
+            ItemError(words[2], strerror(path.empty() ? ENOENT : errno));
+            return kItemFailed;
+        }
+        if (!S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && IsLibraryMediaName(path))) {
+            ItemError(words[2], "not a folder nor a media file");
+            return kItemFailed;
+        }
         if (!db.AddFavorite(path.c_str(), CVxlUUID())) {
             ItemError(words[2], "already a favourite, or could not be added");
             return kItemFailed;
@@ -307,11 +342,12 @@ int main(int argc, char** argv) {
             return UsageError("no media folder: give --folder DIR or choose one in the utility");
     }
     if (folder.empty()) return UsageError("empty media folder");
-    folder = Absolute(folder);
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (!CChemin(folder).RepertoireExiste()) {
-        ItemError(folder, "no such folder");
+    // A relative folder (".", "..", "sub/../x") names the same library as its
+    // absolute path.
+    const std::string given = folder;
+    folder = Resolved(folder);
+    if (folder.empty() || !CChemin(folder).RepertoireExiste()) {
+        ItemError(given, "no such folder");
         return kItemFailed;
     }
 
@@ -326,14 +362,17 @@ int main(int argc, char** argv) {
         return kItemFailed;
     }
     const std::string databasePath = folder + "/" + kDatabaseName;
-    if (!db->OpenDB(databasePath.c_str())) {
+    const std::string& command = args.words[0];
+    // Reading commands create and change nothing.
+    const bool readOnly = command == "list" || command == "search" ||
+                          (command == "favorites" && args.words[1] == "list");
+    if (!db->OpenDB(databasePath.c_str(), readOnly)) {
         ItemError(databasePath, "cannot open the media library");
         db->Destroy();
         return kItemFailed;
     }
 
     int status = kSuccess;
-    const std::string& command = args.words[0];
     const std::vector<std::string> operands(args.words.begin() + 1, args.words.end());
     if (command == "import") {
         status = Import(*db, operands);

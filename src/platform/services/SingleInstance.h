@@ -1,9 +1,12 @@
 // One running copy of an application per user and key. The first start
-// claims the key and listens on a local socket (Linux's abstract socket
-// namespace: nothing on disk, released when the process ends, so a killed
-// copy leaves nothing stale); a later start asks it to come to the front
-// and is told to end. Only a peer of the same user is heard or believed.
-// Main thread only; activation requests arrive through the event loop.
+// takes a lock in a folder only the user can reach ($XDG_RUNTIME_DIR when it
+// is the user's own with mode 0700, else a private folder under /tmp) and
+// listens on a socket beside it; a later start asks it to come to the front
+// and is told to end. Other users can neither reach the socket nor hold the
+// lock, and every connect, read and write has a time bound: a copy that does
+// not answer (stopped, hung) is said so, a silent client is dropped without
+// stalling the event loop. Main thread only; activation requests arrive
+// through the event loop.
 #pragma once
 
 #include <functional>
@@ -15,8 +18,9 @@ class SingleInstance {
 public:
     enum class Claim {
         Claimed,       // this process is the one copy
-        OtherRunning,  // another copy runs and was asked to come to the front
-        Unavailable,   // the key cannot be had (held by another user): run unguarded
+        OtherRunning,  // another copy runs and was brought to the front
+        NotAnswering,  // another copy holds the lock but did not answer in time
+        Unavailable,   // no private folder could be had: run unguarded
     };
 
     // `key` names the application and its data (such as the support folder).
@@ -30,10 +34,19 @@ public:
     // come to the front. Needs the toolkit's event loop.
     void setActivationHandler(std::function<void()> handler);
 
+    // The bound on each connect, read and write, in milliseconds (3000
+    // unless set); a client silent for longer is dropped.
+    void setTimeBound(int milliseconds) { mTimeBoundMs = milliseconds; }
+    // The socket's path, once claim() has found the folder; else empty.
+    const std::string& socketPath() const { return mSocketPath; }
+
 private:
     struct Listener;
-    std::string mName;  // the abstract socket name, without its leading zero byte
+    std::string mName;        // the socket's file name, from the user and the key
+    std::string mSocketPath;  // in the private folder
+    int mLock = -1;           // the lock file, held while this copy runs
     int mSocket = -1;
+    int mTimeBoundMs = 3000;
     Listener* mListener = nullptr;
     std::function<void()> mHandler;
 };
