@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "OtherUser.h"
 #include "SmallFilesystem.h"
 #include "TestSupport.h"
 #include "foundation/FileCopy.h"
@@ -236,8 +237,8 @@ struct NamedTemporaryFiles {
 };
 
 TEST(AtomicFile, NobodyElseCanReadTheDataBeforeTheCommit) {
-    const auto other = testsupport::otherUser();
-    if (!other) GTEST_SKIP() << "needs root to make another user";
+    const testsupport::OtherUser other;
+    if (!other.available()) GTEST_SKIP() << other.reason;
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
         const NamedTemporaryFiles mode(named);
@@ -259,7 +260,7 @@ TEST(AtomicFile, NobodyElseCanReadTheDataBeforeTheCommit) {
         const std::string folder = dir.path();
         const std::string descriptor =
             "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(out.fd());
-        const int readable = testsupport::runAsOtherUser(*other, [&] {
+        const int readable = other.run([&] {
             int opened = 0;
             std::vector<std::string> paths = {descriptor};
             for (const std::string& name : Names(folder))
@@ -376,10 +377,10 @@ TEST(AtomicFile, LinksToSpecialFilesAndToOurOwnOutputAreWrittenInPlace) {
 
     // A link that another user left in the folder is replaced, not followed
     // to the device it names.
-    if (const auto other = testsupport::otherUser()) {
+    if (const testsupport::OtherUser other; other.available()) {
         const std::string planted = dir.file("planted.raw");
         ASSERT_EQ(0, symlink("/dev/null", planted.c_str()));
-        ASSERT_EQ(0, lchown(planted.c_str(), other->uid, other->gid));
+        ASSERT_EQ(0, lchown(planted.c_str(), other.uid, other.gid));
         EXPECT_TRUE(AtomicFile::WriteFile(planted, "mine", 4));
         EXPECT_TRUE(S_ISREG(Mode(planted)));
         EXPECT_EQ("mine", testsupport::readFile(planted));

@@ -1,8 +1,6 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -132,27 +130,6 @@ int exitStatusOf(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
-std::optional<OtherUser> otherUser() {
-    if (geteuid() != 0) return std::nullopt;
-    constexpr const char* kName = "vexlortest";
-    if (!getpwnam(kName)) {
-        // Two test programs may race to make it: the loser finds it made.
-        const std::string command = std::string("useradd --system --no-create-home ") +
-                                    "--shell /usr/sbin/nologin " + kName + " >/dev/null 2>&1";
-        if (system(command.c_str()) != 0 && !getpwnam(kName)) return std::nullopt;
-    }
-    const passwd* entry = getpwnam(kName);
-    if (!entry || entry->pw_uid == 0) return std::nullopt;
-    return OtherUser{entry->pw_uid, entry->pw_gid};
-}
-
-int runAsOtherUser(const OtherUser& user, const std::function<int()>& body) {
-    return exitStatusOf(startChild([&] {
-        if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) return 92;
-        return body();
-    }));
 }
 
 std::string selfExecutable() {

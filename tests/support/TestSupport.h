@@ -79,18 +79,6 @@ pid_t startChild(const std::function<int()>& body);
 // or -1 when it cannot be waited for.
 int exitStatusOf(pid_t pid);
 
-// Another local user, for tests of what a neighbour on the machine can do:
-// the system user "vexlortest", made with useradd when missing. None when
-// this process is not root or the user cannot be made (the caller skips).
-struct OtherUser {
-    uid_t uid;
-    gid_t gid;
-};
-std::optional<OtherUser> otherUser();
-// Runs `body` in a forked child as `user` (its group alone); answers as
-// exitStatusOf does, 92 when the child could not become that user.
-int runAsOtherUser(const OtherUser& user, const std::function<int()>& body);
-
 // The running program's own path.
 std::string selfExecutable();
 // `program` found in PATH, or none.
