@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
 #include "image/services/XCImageTool.h"
+#include "platform/CrashReports.h"
+#include "platform/CrashSymbols.h"
 #include "sysinfo/XCSystemInfo.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -236,6 +240,28 @@ void XCBaseApplication4::KeepPreviousLog(const std::string& log, const CChemin& 
     mCollectionProblems.push_back(problem);
 }
 
+void XCBaseApplication4::MakeReportReadable(const std::string& copy) {
+    // The raw report stays beside the readable one, under its name + ".raw".
+    const std::string raw = copy + ".raw";
+    if (!RenameNoReplace(copy, raw)) return;
+    std::ifstream in(raw, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readable = platform::symbolizeCrashReport(text.str());
+    bool written = false;
+    if (readable != text.str()) {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out << readable;
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    // Nothing resolved (or no room): the report stays as it came.
+    if (!written) {
+        unlink(copy.c_str());
+        rename(raw.c_str(), copy.c_str());
+    }
+}
+
 void XCBaseApplication4::CollectDiagnosticReports() {
     mCollectionProblems.clear();
     const std::string prefix = mApplicationName + "_DiagnosticReports_";
@@ -274,11 +300,13 @@ void XCBaseApplication4::CollectDiagnosticReports() {
         if (!found.empty()) {
             std::sort(found.begin(), found.end(), ByPath);
             const CChemin& newest = found.back();
-            if (!Korvel::CopyFileTail(newest.str(), collection.Ajoute(newest.DonneNom()).str(),
-                                      kPreviousLogMaxBytes))
+            const std::string copy = collection.Ajoute(newest.DonneNom()).str();
+            if (!Korvel::CopyFileTail(newest.str(), copy, kPreviousLogMaxBytes))
                 mCollectionProblems.push_back(
                     "XCBaseApplication4::CollectDiagnosticReports : the report " + newest.str() +
                     " could not be copied into " + collection.str() + ": " + strerror(errno));
+            else if (platform::isCrashReportName(newest.DonneNom(), mApplicationName))
+                MakeReportReadable(copy);
         }
     }
 }

@@ -150,6 +150,9 @@ protected:
 
 private:
     void WriteBanner(const std::string& line3, const std::string& line4);
+    // Replaces the collected copy of one of the application's own crash
+    // reports by its readable form; the raw one is kept beside it.
+    void MakeReportReadable(const std::string& copy);
     void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
                          const std::string& stamp);
 
