@@ -315,6 +315,23 @@ TEST(CrashSymbols, ResolvesOnlyBinariesThatAreStillTheOnesThatCrashed) {
     EXPECT_EQ(symbolizedHere(1), 2);
 }
 
+// Two threads that crash together leave one whole report: the second waits
+// for the first to finish writing.
+TEST_F(DiagnosticReportsTest, TwoThreadsCrashingTogetherLeaveOneWholeReport) {
+    const int status = runCrashChild(dir.file("bundle"), "--crash=both");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = readFile(reportsFolder() + "/" + reports[0]);
+    const size_t crashed = report.find("(crashed):\n");
+    ASSERT_NE(crashed, std::string::npos) << report;
+    EXPECT_EQ(report.find("(crashed):\n", crashed + 1), std::string::npos) << report;
+    EXPECT_EQ(report.find("Signal:", report.find("Signal:") + 1), std::string::npos) << report;
+    EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("last words before the both crash\n"), std::string::npos) << report;
+}
+
 namespace {
 
 struct CrashCase {

@@ -9,6 +9,7 @@
 //   abort   calls abort()
 //   divide  divides an integer by zero
 //   thread  writes through a null pointer in a worker thread named "worker"
+//   both    two worker threads write through a null pointer at the same time
 //   crash_child <bundle folder> [--wait | --crash=<kind>]
 #include <pthread.h>
 #include <signal.h>
@@ -68,6 +69,18 @@ void crashInWorker() {
     worker.join();
 }
 
+void crashInTwoWorkers() {
+    pthread_barrier_t start;
+    pthread_barrier_init(&start, nullptr, 2);
+    auto crash = [&start] {
+        pthread_barrier_wait(&start);
+        writeThroughNull();
+    };
+    std::thread first(crash), second(crash);
+    first.join();
+    second.join();
+}
+
 int main(int argc, char** argv) {
     const std::string option = argc == 3 ? argv[2] : "";
     const bool wait = option == "--wait";
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
         return divideByZero();
     else if (kind == "thread")
         crashInWorker();
+    else if (kind == "both")
+        crashInTwoWorkers();
     else
         crashHere();
     return 0;
