@@ -50,36 +50,28 @@ struct Line {
         text[length] = '\0';
     }
     void addNumber(long long value, int width = 0) {
-        char digits[24];
-        int n = 0;
         const bool negative = value < 0;
-        unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
-                                        : static_cast<unsigned long long>(value);
-        do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v && n < 24);
-        while (n < width && n < 24)
-            digits[n++] = '0';
         if (negative) add("-");
-        char reversed[25];
-        for (int i = 0; i < n; ++i)
-            reversed[i] = digits[n - 1 - i];
-        reversed[n] = '\0';
-        add(reversed);
+        addDigits(negative ? 0ull - static_cast<unsigned long long>(value)
+                           : static_cast<unsigned long long>(value),
+                  10, width);
     }
     // "0x" (when `prefix`) and at least `width` lower-case hexadecimal digits.
     void addHex(uint64_t value, int width = 16, bool prefix = true) {
-        char digits[17];
+        if (prefix) add("0x");
+        addDigits(value, 16, width);
+    }
+    // `value` in `base` (at most 16), with leading zeros up to `width` digits.
+    void addDigits(unsigned long long value, unsigned base, int width) {
+        char digits[65];
         int n = 0;
         do {
-            digits[n++] = "0123456789abcdef"[value & 15];
-            value >>= 4;
-        } while (value && n < 16);
-        while (n < width && n < 16)
+            digits[n++] = "0123456789abcdef"[value % base];
+            value /= base;
+        } while (value && n < 64);
+        while (n < width && n < 64)
             digits[n++] = '0';
-        if (prefix) add("0x");
-        char reversed[17];
+        char reversed[65];
         for (int i = 0; i < n; ++i)
             reversed[i] = digits[n - 1 - i];
         reversed[n] = '\0';
