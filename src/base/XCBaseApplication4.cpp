@@ -212,6 +212,14 @@ void PruneCollections(const std::string& userFolder, const std::string& prefix) 
     closedir(dir);
 }
 
+// Whether the file at `path` was last changed before `when`.
+bool WrittenBefore(const std::string& path, const struct timespec& when) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    return st.st_mtim.tv_sec < when.tv_sec ||
+           (st.st_mtim.tv_sec == when.tv_sec && st.st_mtim.tv_nsec < when.tv_nsec);
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
@@ -284,6 +292,9 @@ void XCBaseApplication4::CollectDiagnosticReports() {
 
     CChemin log(GetReporterPath(false));
     log.ResolveSymbolicLink();
+    // When the previous run's log was last written, if there was one.
+    struct stat logStat;
+    const bool hadLog = stat(log.str().c_str(), &logStat) == 0;
     if (log.FichierExiste()) KeepPreviousLog(log.str(), collection, stamp);
 
     CChemin reports(reportsFolder);
@@ -305,7 +316,10 @@ void XCBaseApplication4::CollectDiagnosticReports() {
                 mCollectionProblems.push_back(
                     "XCBaseApplication4::CollectDiagnosticReports : the report " + newest.str() +
                     " could not be copied into " + collection.str() + ": " + strerror(errno));
-            else if (platform::isCrashReportName(newest.DonneNom(), mApplicationName))
+            else if (platform::isCrashReportName(newest.DonneNom(), mApplicationName) &&
+                     (!hadLog || !WrittenBefore(newest.str(), logStat.st_mtim)))
+                // Made readable once, when it is the previous run's: a report
+                // older than that run's last log line was made readable before.
                 MakeReportReadable(copy);
         }
     }

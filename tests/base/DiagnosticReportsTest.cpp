@@ -261,6 +261,13 @@ TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects
     EXPECT_EQ(readFile(folder + "/" + reports[0] + ".raw"), report);
     EXPECT_TRUE(namesFunctionAndLine(readFile(folder + "/" + reports[0]), "crashHere"))
         << readFile(folder + "/" + reports[0]);
+
+    // The next start, after a run that ended well, copies the same report as
+    // it stands: it was made readable once, for the run that crashed.
+    sleep(1);
+    const std::string later = supportFolder() + "/" + start();
+    EXPECT_EQ(list(later), (std::vector<std::string>{"SampleRenderLog.txt", reports[0]}));
+    EXPECT_EQ(readFile(later + "/" + reports[0]), report);
 }
 
 __attribute__((noinline)) int symbolizedHere(int value);
