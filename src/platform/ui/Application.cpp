@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/CrashReports.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/Window.h"
@@ -101,6 +102,8 @@ void Application::setMainMenu(std::shared_ptr<Menu> menu) {
 int Application::run() {
     if (!hasToolkit() || mTerminating) return 0;
     mRunning = true;
+    // The toolkit has loaded its plugins by now: crash reports list them too.
+    refreshCrashBinaries();
     const int code = QApplication::exec();
     mRunning = false;
     return code;
