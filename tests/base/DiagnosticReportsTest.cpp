@@ -1,6 +1,7 @@
 // The diagnostic collection made at every start, and the crash reports the
 // application writes for it.
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
@@ -283,6 +284,31 @@ int findProgramBias(dl_phdr_info* info, size_t, void* bias) {
     return 1;  // the program comes first
 }
 
+// The program's GNU build id in hexadecimal.
+int findProgramBuildId(dl_phdr_info* info, size_t, void* out) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type != PT_NOTE) continue;
+        const char* note =
+            reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        const char* end = note + info->dlpi_phdr[i].p_memsz;
+        while (note + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* header = reinterpret_cast<const ElfW(Nhdr)*>(note);
+            const auto* desc = reinterpret_cast<const unsigned char*>(
+                note + sizeof(ElfW(Nhdr)) + ((header->n_namesz + 3) & ~3u));
+            if (header->n_type == NT_GNU_BUILD_ID) {
+                char hex[3];
+                for (unsigned b = 0; b < header->n_descsz; ++b) {
+                    snprintf(hex, sizeof hex, "%02x", desc[b]);
+                    *static_cast<std::string*>(out) += hex;
+                }
+                return 1;
+            }
+            note = reinterpret_cast<const char*>(desc) + ((header->n_descsz + 3) & ~3u);
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 // Frames resolve from a binary whose build id agrees with the report's; one
@@ -337,6 +363,34 @@ TEST_F(DiagnosticReportsTest, TwoThreadsCrashingTogetherLeaveOneWholeReport) {
     EXPECT_EQ(report.find("Signal:", report.find("Signal:") + 1), std::string::npos) << report;
     EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
     EXPECT_NE(report.find("last words before the both crash\n"), std::string::npos) << report;
+}
+
+// A binary that is gone is read from its debug file, found by build id.
+TEST(CrashSymbols, FindsTheDebugFileByBuildId) {
+    TempDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string buildId;
+    dl_iterate_phdr(findProgramBuildId, &buildId);
+    ASSERT_GT(buildId.size(), 2u);
+    const std::string debugRoot = dir.file("debug");
+    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
+    ASSERT_EQ(symlink(self, (folder + "/" + buildId.substr(2) + ".debug").c_str()), 0);
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    char frame[128];
+    snprintf(frame, sizeof frame, "#0 0x0000000000001000 /opt/gone/test_base + 0x%lx",
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+    const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
+                               "\n\nBinaries:\n0x1 - 0x2 /opt/gone/test_base build-id " + buildId +
+                               "\n";
+    const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
+    EXPECT_NE(readable.find(std::string(frame) + "\n      symbolizedHere(int) at /"),
+              std::string::npos)
+        << readable;
+    // Without the debug file, the frame stays as it was.
+    EXPECT_EQ(platform::symbolizeCrashReport(report, dir.file("nothing")), report);
 }
 
 namespace {
