@@ -34,7 +34,7 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME vexlor-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
     "vexlor (= ${PROJECT_VERSION}), qt6-base-dev, libsqlite3-dev, libfreeimage-dev, \
-libavformat-dev, libavcodec-dev, libavutil-dev, libswscale-dev, pkg-config")
+libavformat-dev, libavcodec-dev, libavutil-dev, libswscale-dev, libdw-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_DESCRIPTION
     "Development files: static libraries, headers, a CMake package\n\
 (find_package(Vexlor CONFIG)) and a pkg-config file for building programs on\n\

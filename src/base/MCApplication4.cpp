@@ -65,11 +65,12 @@ bool MCApplication4::CanQuit() {
 bool MCApplication4::InstallCrashReports() {
     try {
         const std::string folder = DiagnosticReportsFolder(GetApplicationUserFolder());
-        const std::string name = CChemin(GetReporterPath(false)).DonneNomSansExtension();
+        const std::string log = GetReporterPath(false);
+        const std::string name = CChemin(log).DonneNomSansExtension();
         const platform::Bundle& bundle = platform::Bundle::main();
         const std::string version = bundle.infoValue("CFBundleShortVersionString") + " (" +
                                     bundle.infoValue("CFBundleVersion") + ")";
-        return platform::installCrashReporter(folder, name, version);
+        return platform::installCrashReporter(folder, name, version, log);
     } catch (const std::exception&) {
         return false;  // no user folder: nowhere to keep reports
     }

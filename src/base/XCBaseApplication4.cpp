@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,6 +28,8 @@
 #include "foundation/XCReporter.h"
 #include "foundation/XCTmpFolder.h"
 #include "image/services/XCImageTool.h"
+#include "platform/CrashReports.h"
+#include "platform/CrashSymbols.h"
 #include "sysinfo/XCSystemInfo.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -237,6 +241,14 @@ void PruneCollections(const std::string& userFolder, const std::string& prefix) 
     close(folder);
 }
 
+// Whether the file at `path` was last changed before `when`.
+bool WrittenBefore(const std::string& path, const struct timespec& when) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    return st.st_mtim.tv_sec < when.tv_sec ||
+           (st.st_mtim.tv_sec == when.tv_sec && st.st_mtim.tv_nsec < when.tv_nsec);
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
@@ -366,6 +378,28 @@ std::vector<std::string> XCBaseApplication4::DiagnosticCollections() {
     return collections;
 }
 
+void XCBaseApplication4::MakeReportReadable(const std::string& copy) {
+    // The raw report stays beside the readable one, under its name + ".raw".
+    const std::string raw = copy + ".raw";
+    if (!RenameNoReplace(copy, raw)) return;
+    std::ifstream in(raw, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string readable = platform::symbolizeCrashReport(text.str());
+    bool written = false;
+    if (readable != text.str()) {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out << readable;
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    // Nothing resolved (or no room): the report stays as it came.
+    if (!written) {
+        unlink(copy.c_str());
+        rename(raw.c_str(), copy.c_str());
+    }
+}
+
 void XCBaseApplication4::CollectDiagnosticReports() {
     mCollectionProblems.clear();
     const std::string prefix = CollectionPrefix(mApplicationName);
@@ -391,8 +425,10 @@ void XCBaseApplication4::CollectDiagnosticReports() {
     log.ResolveSymbolicLink();
     // Only a log of this user is kept: a link to someone else's file is not
     // copied (nor moved) into the collection.
+    // When the previous run's log was last written, if there was one.
     struct stat logStat;
-    if (lstat(log.str().c_str(), &logStat) == 0) {
+    const bool hadLog = lstat(log.str().c_str(), &logStat) == 0;
+    if (hadLog) {
         if (S_ISREG(logStat.st_mode) && logStat.st_uid == geteuid())
             KeepPreviousLog(log.str(), collection, stamp);
         else
@@ -415,11 +451,16 @@ void XCBaseApplication4::CollectDiagnosticReports() {
         if (!found.empty()) {
             std::sort(found.begin(), found.end(), ByPath);
             const CChemin& newest = found.back();
-            if (!Korvel::CopyFileTail(newest.str(), collection.Ajoute(newest.DonneNom()).str(),
-                                      kPreviousLogMaxBytes))
+            const std::string copy = collection.Ajoute(newest.DonneNom()).str();
+            if (!Korvel::CopyFileTail(newest.str(), copy, kPreviousLogMaxBytes))
                 mCollectionProblems.push_back(
                     "XCBaseApplication4::CollectDiagnosticReports : the report " + newest.str() +
                     " could not be copied into " + collection.str() + ": " + strerror(errno));
+            else if (platform::isCrashReportName(newest.DonneNom(), mApplicationName) &&
+                     (!hadLog || !WrittenBefore(newest.str(), logStat.st_mtim)))
+                // Made readable once, when it is the previous run's: a report
+                // older than that run's last log line was made readable before.
+                MakeReportReadable(copy);
         }
     }
 }

@@ -166,6 +166,9 @@ private:
     // (nobody else can own or write them, nor a folder above them); when not,
     // `why` says what is wrong.
     bool LogFoldersArePrivate(const std::string& logPath, std::string* why);
+    // Replaces the collected copy of one of the application's own crash
+    // reports by its readable form; the raw one is kept beside it.
+    void MakeReportReadable(const std::string& copy);
     void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
                          const std::string& stamp);
 

@@ -152,8 +152,10 @@ bool PsdHeaderAsItStands(const std::string& path, ImageFileInfo& out) {
         // The colour channels of the mode; any further channel is an alpha one.
         // Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB and
         // Lab three; a multichannel file's channels are all colours.
-        const unsigned colours =
-            mode == 4 ? 4 : mode == 3 || mode == 9 ? 3 : mode == 7 ? channels : 1;
+        const unsigned colours = mode == 4                ? 4
+                                 : mode == 3 || mode == 9 ? 3
+                                 : mode == 7              ? channels
+                                                          : 1;
         out = ImageFileInfo();
         out.format = "PSD";
         out.width = Be32(raw + 18);

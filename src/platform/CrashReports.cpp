@@ -1,16 +1,24 @@
 #include "platform/CrashReports.h"
 
 #include <dirent.h>
+#include <elf.h>
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/UserFolders.h"
@@ -24,6 +32,8 @@ namespace {
 char gFolder[2048];
 char gName[256];
 char gVersion[128];
+char gLog[2048];
+char gLogTail[4096];
 long gUtcOffset = 0;
 char gAltStack[64 * 1024];
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -40,19 +50,28 @@ struct Line {
         text[length] = '\0';
     }
     void addNumber(long long value, int width = 0) {
-        char digits[24];
-        int n = 0;
         const bool negative = value < 0;
-        unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
-                                        : static_cast<unsigned long long>(value);
-        do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v && n < 24);
-        while (n < width && n < 24)
-            digits[n++] = '0';
         if (negative) add("-");
-        char reversed[25];
+        addDigits(negative ? 0ull - static_cast<unsigned long long>(value)
+                           : static_cast<unsigned long long>(value),
+                  10, width);
+    }
+    // "0x" (when `prefix`) and at least `width` lower-case hexadecimal digits.
+    void addHex(uint64_t value, int width = 16, bool prefix = true) {
+        if (prefix) add("0x");
+        addDigits(value, 16, width);
+    }
+    // `value` in `base` (at most 16), with leading zeros up to `width` digits.
+    void addDigits(unsigned long long value, unsigned base, int width) {
+        char digits[65];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[value % base];
+            value /= base;
+        } while (value && n < 64);
+        while (n < width && n < 64)
+            digits[n++] = '0';
+        char reversed[65];
         for (int i = 0; i < n; ++i)
             reversed[i] = digits[n - 1 - i];
         reversed[n] = '\0';
@@ -116,6 +135,32 @@ const char* signalName(int sig) {
     }
 }
 
+// The name of a signal's si_code, or "" when it is not one we know.
+const char* codeName(int sig, int code) {
+    if (code == SI_USER) return "SI_USER";
+    if (code == SI_TKILL) return "SI_TKILL";
+    if (code == SI_QUEUE) return "SI_QUEUE";
+    switch (sig) {
+        case SIGSEGV:
+            return code == SEGV_MAPERR ? "SEGV_MAPERR" : code == SEGV_ACCERR ? "SEGV_ACCERR" : "";
+        case SIGBUS:
+            return code == BUS_ADRALN   ? "BUS_ADRALN"
+                   : code == BUS_ADRERR ? "BUS_ADRERR"
+                   : code == BUS_OBJERR ? "BUS_OBJERR"
+                                        : "";
+        case SIGFPE:
+            return code == FPE_INTDIV   ? "FPE_INTDIV"
+                   : code == FPE_INTOVF ? "FPE_INTOVF"
+                   : code == FPE_FLTDIV ? "FPE_FLTDIV"
+                   : code == FPE_FLTINV ? "FPE_FLTINV"
+                                        : "";
+        case SIGILL:
+            return code == ILL_ILLOPC ? "ILL_ILLOPC" : code == ILL_PRVOPC ? "ILL_PRVOPC" : "";
+        default:
+            return "";
+    }
+}
+
 void writeAll(int fd, const char* text, size_t length) {
     while (length > 0) {
         const ssize_t n = write(fd, text, length);
@@ -126,8 +171,255 @@ void writeAll(int fd, const char* text, size_t length) {
     }
 }
 
-void onFatalSignal(int sig) {
+void writeLine(int fd, const Line& line) {
+    writeAll(fd, line.text, line.length);
+}
+
+// The loaded binaries, gathered outside the handler. Two tables: a refresh
+// fills the one the handler does not read and then switches to it.
+struct Binary {
+    char path[512];
+    uintptr_t bias;        // load address minus the file's addresses
+    uintptr_t start, end;  // the loaded segments
+    unsigned char buildId[64];
+    size_t buildIdLength;
+};
+struct BinaryTable {
+    Binary binaries[kMaxCrashBinaries];
+    size_t count;
+};
+BinaryTable gBinaryTables[2];
+std::atomic<int> gCurrentTable{0};
+char gExecutable[512];
+
+// Copies the GNU build id note of a loaded binary, if it has one.
+void readBuildId(const dl_phdr_info* info, Binary& binary) {
+    binary.buildIdLength = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_NOTE) continue;
+        const char* note = reinterpret_cast<const char*>(info->dlpi_addr + header.p_vaddr);
+        const char* const noteEnd = note + header.p_memsz;
+        while (note + sizeof(ElfW(Nhdr)) <= noteEnd) {
+            const auto* nhdr = reinterpret_cast<const ElfW(Nhdr)*>(note);
+            const char* name = note + sizeof(ElfW(Nhdr));
+            const char* desc = name + ((nhdr->n_namesz + 3) & ~3u);
+            const char* next = desc + ((nhdr->n_descsz + 3) & ~3u);
+            if (next > noteEnd) break;
+            if (nhdr->n_type == NT_GNU_BUILD_ID && nhdr->n_namesz == 4 &&
+                memcmp(name, "GNU", 4) == 0 && nhdr->n_descsz <= sizeof binary.buildId) {
+                memcpy(binary.buildId, desc, nhdr->n_descsz);
+                binary.buildIdLength = nhdr->n_descsz;
+                return;
+            }
+            note = next;
+        }
+    }
+}
+
+int addBinary(dl_phdr_info* info, size_t, void* data) {
+    auto* table = static_cast<BinaryTable*>(data);
+    if (table->count >= kMaxCrashBinaries) return 1;
+    Binary& binary = table->binaries[table->count];
+    const char* path = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr;
+    // The program itself comes first and without a name.
+    if (!path && table->count == 0) path = gExecutable;
+    if (!path || !*path) return 0;
+    size_t length = strlen(path);
+    if (length >= sizeof binary.path) return 0;
+    memcpy(binary.path, path, length + 1);
+    binary.bias = info->dlpi_addr;
+    binary.start = UINTPTR_MAX;
+    binary.end = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD) continue;
+        binary.start = std::min<uintptr_t>(binary.start, info->dlpi_addr + header.p_vaddr);
+        binary.end =
+            std::max<uintptr_t>(binary.end, info->dlpi_addr + header.p_vaddr + header.p_memsz);
+    }
+    if (binary.start >= binary.end) return 0;
+    readBuildId(info, binary);
+    ++table->count;
+    return 0;
+}
+
+const Binary* binaryAt(const BinaryTable& table, uintptr_t address) {
+    for (size_t i = 0; i < table.count; ++i)
+        if (address >= table.binaries[i].start && address < table.binaries[i].end)
+            return &table.binaries[i];
+    return nullptr;
+}
+
+// One frame: "#<n> 0x<address> <binary> + 0x<address in the binary's file>".
+void writeFrame(int fd, const BinaryTable& table, int index, uintptr_t address) {
+    Line line;
+    line.add("#");
+    line.addNumber(index);
+    line.add(" ");
+    line.addHex(address);
+    if (const Binary* binary = binaryAt(table, address)) {
+        line.add(" ");
+        line.add(binary->path);
+        line.add(" + ");
+        line.addHex(address - binary->bias, 1);
+    }
+    line.add("\n");
+    writeLine(fd, line);
+}
+
+void writeRegisters(int fd, const void* context) {
+    if (!context) return;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    Line line;
+    line.add("\nRegisters:\n");
+#if defined(__x86_64__)
+    static const struct {
+        const char* name;
+        int index;
+    } kRegisters[] = {{"rax", REG_RAX}, {"rbx", REG_RBX},   {"rcx", REG_RCX}, {"rdx", REG_RDX},
+                      {"rsi", REG_RSI}, {"rdi", REG_RDI},   {"rbp", REG_RBP}, {"rsp", REG_RSP},
+                      {"r8", REG_R8},   {"r9", REG_R9},     {"r10", REG_R10}, {"r11", REG_R11},
+                      {"r12", REG_R12}, {"r13", REG_R13},   {"r14", REG_R14}, {"r15", REG_R15},
+                      {"rip", REG_RIP}, {"eflags", REG_EFL}};
+    int column = 0;
+    for (const auto& r : kRegisters) {
+        line.add(r.name);
+        line.add(": ");
+        line.addHex(static_cast<uint64_t>(uc->uc_mcontext.gregs[r.index]));
+        line.add(++column % 4 == 0 ? "\n" : "  ");
+    }
+    if (column % 4) line.add("\n");
+#elif defined(__aarch64__)
+    for (int i = 0; i < 31; ++i) {
+        line.add("x");
+        line.addNumber(i);
+        line.add(": ");
+        line.addHex(uc->uc_mcontext.regs[i]);
+        line.add(i % 4 == 3 ? "\n" : "  ");
+    }
+    line.add("sp: ");
+    line.addHex(uc->uc_mcontext.sp);
+    line.add("  pc: ");
+    line.addHex(uc->uc_mcontext.pc);
+    line.add("\n");
+#else
+    line.add("(not recorded on this processor)\n");
+#endif
+    writeLine(fd, line);
+}
+
+uintptr_t programCounter(const void* context) {
+    if (!context) return 0;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return uc->uc_mcontext.pc;
+#else
+    return 0;
+#endif
+}
+
+// The crashing thread's return addresses, starting at the faulting
+// instruction: the frames of the handler itself are left out.
+void writeBacktrace(int fd, const BinaryTable& table, const void* context) {
+    void* frames[kMaxCrashFrames];
+    const int count = backtrace(frames, kMaxCrashFrames);
+    const uintptr_t pc = programCounter(context);
+    int first = 0;
+    while (first < count && reinterpret_cast<uintptr_t>(frames[first]) != pc)
+        ++first;
+    int index = 0;
+    if (first == count) {
+        // The unwinder did not get through the signal frame: the faulting
+        // instruction, then what it did find beyond this handler.
+        if (pc) writeFrame(fd, table, index++, pc);
+        first = pc ? count : 1;
+    }
+    for (int i = first; i < count; ++i)
+        writeFrame(fd, table, index++, reinterpret_cast<uintptr_t>(frames[i]));
+}
+
+void writeBinaries(int fd, const BinaryTable& table) {
+    writeAll(fd, "\nBinaries:\n", 11);
+    for (size_t i = 0; i < table.count; ++i) {
+        const Binary& binary = table.binaries[i];
+        Line line;
+        line.addHex(binary.start);
+        line.add(" - ");
+        line.addHex(binary.end);
+        line.add(" ");
+        line.add(binary.path);
+        line.add(" build-id ");
+        if (binary.buildIdLength == 0) line.add("none");
+        for (size_t b = 0; b < binary.buildIdLength; ++b)
+            line.addHex(binary.buildId[b], 2, false);
+        line.add("\n");
+        writeLine(fd, line);
+    }
+}
+
+// The end of the application log: its last lines, whole ones only.
+void writeLogTail(int fd) {
+    if (!*gLog) return;
+    const int log = open(gLog, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (log < 0) return;
+    struct stat st;
+    if (fstat(log, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t from = st.st_size > static_cast<off_t>(sizeof gLogTail)
+                               ? st.st_size - static_cast<off_t>(sizeof gLogTail)
+                               : 0;
+        const ssize_t n = pread(log, gLogTail, sizeof gLogTail, from);
+        if (n > 0) {
+            size_t begin = 0;
+            if (from > 0) {
+                while (begin < static_cast<size_t>(n) && gLogTail[begin] != '\n')
+                    ++begin;
+                ++begin;
+            }
+            const char title[] = "\nApplication log (last lines):\n";
+            writeAll(fd, title, sizeof title - 1);
+            if (begin < static_cast<size_t>(n))
+                writeAll(fd, gLogTail + begin, static_cast<size_t>(n) - begin);
+            if (gLogTail[n - 1] != '\n') writeAll(fd, "\n", 1);
+        }
+    }
+    close(log);
+}
+
+// The thread writing a report, 0 when none is.
+std::atomic<pid_t> gReportingThread{0};
+
+// Ends the process with `sig` as it would have ended without the handler.
+[[noreturn]] void dieWith(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    // A signal that the return re-raises (a fault) ends the process there;
+    // one that did not, ends it here.
+    _exit(128 + sig);
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void* context) {
     const int savedErrno = errno;
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t expected = 0;
+    if (!gReportingThread.compare_exchange_strong(expected, self)) {
+        // A fault while this thread writes its report ends the process the
+        // default way; one in another thread waits for the report to be
+        // written, then ends the process with its own signal.
+        if (expected != self) {
+            for (int i = 0; i < 100 && gReportingThread.load() != 0; ++i) {
+                const struct timespec pause = {0, 100 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
+        }
+        dieWith(sig);
+    }
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
 
@@ -153,6 +445,8 @@ void onFatalSignal(int sig) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd >= 0) {
+        char threadName[17] = "";
+        prctl(PR_GET_NAME, threadName, 0, 0, 0);
         Line head;
         head.add("Application: ");
         head.add(gName);
@@ -164,19 +458,44 @@ void onFatalSignal(int sig) {
         head.addNumber(sig);
         head.add(" (");
         head.add(signalName(sig));
-        head.add(")\nTime: ");
+        head.add(")");
+        if (info) {
+            head.add("\nCode: ");
+            head.addNumber(info->si_code);
+            if (*codeName(sig, info->si_code)) {
+                head.add(" (");
+                head.add(codeName(sig, info->si_code));
+                head.add(")");
+            }
+            if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) {
+                head.add("\nFault address: ");
+                head.addHex(reinterpret_cast<uintptr_t>(info->si_addr), 1);
+            } else if (info->si_code <= 0) {
+                head.add("\nSent by process: ");
+                head.addNumber(info->si_pid);
+            }
+        }
+        head.add("\nTime: ");
         addTime(head, now.tv_sec, gUtcOffset, " ", ":");
-        head.add("\n\nBacktrace:\n");
-        writeAll(fd, head.text, head.length);
-        void* frames[128];
-        const int count = backtrace(frames, 128);
-        backtrace_symbols_fd(frames, count, fd);
+        head.add("\n");
+        writeLine(fd, head);
+        writeRegisters(fd, context);
+
+        const BinaryTable& table = gBinaryTables[gCurrentTable.load()];
+        Line thread;
+        thread.add("\nThread ");
+        thread.addNumber(self);
+        thread.add(" \"");
+        thread.add(threadName);
+        thread.add("\" (crashed):\n");
+        writeLine(fd, thread);
+        writeBacktrace(fd, table, context);
+        writeBinaries(fd, table);
+        writeLogTail(fd);
         close(fd);
     }
-    // Die as the process would have without the handler.
-    signal(sig, SIG_DFL);
     errno = savedErrno;
-    raise(sig);
+    dieWith(sig);
 }
 
 bool isDigits(std::string_view text) {
@@ -252,13 +571,24 @@ int pruneCrashReports(const std::string& folder, const std::string& applicationN
     return removed;
 }
 
+void refreshCrashBinaries() {
+    static std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    if (busy.test_and_set()) return;
+    BinaryTable& table = gBinaryTables[1 - gCurrentTable.load()];
+    table.count = 0;
+    dl_iterate_phdr(addBinary, &table);
+    gCurrentTable.store(1 - gCurrentTable.load());
+    busy.clear();
+}
+
 bool installCrashReporter(const std::string& folder, const std::string& applicationName,
-                          const std::string& version) {
+                          const std::string& version, const std::string& logPath) {
     if (folder.empty() || applicationName.empty() || applicationName.find('/') != std::string::npos)
         return false;
     if (!copyInto(gFolder, sizeof gFolder, folder) ||
         !copyInto(gName, sizeof gName, applicationName) ||
-        !copyInto(gVersion, sizeof gVersion, version.substr(0, sizeof gVersion - 1)))
+        !copyInto(gVersion, sizeof gVersion, version.substr(0, sizeof gVersion - 1)) ||
+        !copyInto(gLog, sizeof gLog, logPath))
         return false;
     if (!createDirectoryWithIntermediates(folder, nullptr)) return false;
     pruneCrashReports(folder, applicationName, kKeptCrashReports);
@@ -266,6 +596,10 @@ bool installCrashReporter(const std::string& folder, const std::string& applicat
     const time_t now = time(nullptr);
     struct tm local;
     gUtcOffset = localtime_r(&now, &local) ? local.tm_gmtoff : 0;
+
+    const ssize_t length = readlink("/proc/self/exe", gExecutable, sizeof gExecutable - 1);
+    gExecutable[length > 0 ? length : 0] = '\0';
+    refreshCrashBinaries();
 
     // The first backtrace loads the unwinder; do it now, not inside the handler.
     void* warmUp[4];
@@ -278,8 +612,8 @@ bool installCrashReporter(const std::string& folder, const std::string& applicat
     sigaltstack(&stack, nullptr);
 
     struct sigaction action = {};
-    action.sa_handler = onFatalSignal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals)
         sigaction(sig, &action, nullptr);

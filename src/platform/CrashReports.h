@@ -12,16 +12,30 @@ namespace platform {
 // How many reports of the application installCrashReporter keeps.
 constexpr size_t kKeptCrashReports = 20;
 
+// How many return addresses of a thread and how many loaded binaries a
+// report holds at most.
+constexpr int kMaxCrashFrames = 128;
+constexpr size_t kMaxCrashBinaries = 512;
+
 // Reports go to `folder` (created when missing) as
 // <applicationName>_<YYYY-MM-DD-HHMMSS>.crash, local time; a report never
 // replaces another: later ones of the same second get "_1", "_2", ... before
-// ".crash". The report holds the signal, the time, the version, the process
-// id and a backtrace with the function names the binary exports. Installing
-// first removes all but the newest kKeptCrashReports reports of the
-// application. False when the folder cannot be made or the texts are too long
-// to be kept.
+// ".crash". Written at the crash with async-signal-safe calls only, the
+// report holds the signal, its code and the fault address, the time, the
+// version, the process id, the crashing thread's registers, id, name and
+// return addresses (each with its binary and the address in that binary's
+// file), the loaded binaries with their build ids, and the last lines of the
+// log at `logPath` (when given). symbolizeCrashReport makes it readable later.
+// A fault while the report is written ends the process the default way; a
+// fault in another thread meanwhile waits for the report. Installing first
+// removes all but the newest kKeptCrashReports reports of the application.
+// False when the folder cannot be made or the texts are too long to be kept.
 bool installCrashReporter(const std::string& folder, const std::string& applicationName,
-                          const std::string& version);
+                          const std::string& version, const std::string& logPath = {});
+
+// Gathers the loaded binaries again for the reports (installCrashReporter does
+// it once); to be called after loading a library at run time.
+void refreshCrashBinaries();
 
 // The file name a crash at `when` (seconds since the epoch, local offset
 // `utcOffsetSeconds`) gets: <applicationName>_<YYYY-MM-DD-HHMMSS>.crash.

@@ -1,7 +1,9 @@
 // The diagnostic collection made at every start, and the crash reports the
 // application writes for it.
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/mount.h>
@@ -15,6 +17,7 @@
 #include "AppFixture.h"
 #include "base/MCApplication4.h"
 #include "platform/CrashReports.h"
+#include "platform/CrashSymbols.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -226,15 +229,33 @@ TEST(CrashReportName, IsSortableLocalTime) {
     EXPECT_EQ(platform::crashReportName("App", 0, 0), "App_1970-01-01-000000.crash");
 }
 
-TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects) {
+namespace {
+
+// Runs crash_child in the test's world with `options`; its wait status.
+int runCrashChild(const std::string& bundle, const char* option) {
     const pid_t child = fork();
     if (child == 0) {
-        execl(KORVEL_CRASH_CHILD, KORVEL_CRASH_CHILD, dir.file("bundle").c_str(),
+        alarm(60);  // bounded even if the report writer hangs
+        execl(KORVEL_CRASH_CHILD, KORVEL_CRASH_CHILD, bundle.c_str(), option,
               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+
+// Whether `report` has a line naming `function` (demangled, with its
+// parameters unless it is main) at a line of the crash child's source.
+bool namesFunctionAndLine(const std::string& report, const std::string& function) {
+    const std::regex frame("\n +" + function + R"((\(.*\))? at \S*crash_child\.cpp:[0-9]+)");
+    return std::regex_search(report, frame);
+}
+
+}  // namespace
+
+TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects) {
+    const int status = runCrashChild(dir.file("bundle"), nullptr);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -245,13 +266,225 @@ TEST_F(DiagnosticReportsTest, CrashOfAChildLeavesAReportThatTheNextStartCollects
     const std::string report = readFile(reportsFolder() + "/" + reports[0]);
     EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
     EXPECT_NE(report.find("Version:"), std::string::npos);
-    EXPECT_NE(report.find("crashHere"), std::string::npos) << report;
 
     sleep(1);
     const std::string folder = supportFolder() + "/" + start();
-    EXPECT_EQ(list(folder), (std::vector<std::string>{"SampleRenderLog.txt", reports[0]}));
+    // The readable report, with the raw one beside it.
+    EXPECT_EQ(list(folder),
+              (std::vector<std::string>{"SampleRenderLog.txt", reports[0], reports[0] + ".raw"}));
     EXPECT_NE(readFile(folder + "/SampleRenderLog.txt").find("Start time"), std::string::npos);
+    EXPECT_EQ(readFile(folder + "/" + reports[0] + ".raw"), report);
+    EXPECT_TRUE(namesFunctionAndLine(readFile(folder + "/" + reports[0]), "crashHere"))
+        << readFile(folder + "/" + reports[0]);
+
+    // The next start, after a run that ended well, copies the same report as
+    // it stands: it was made readable once, for the run that crashed.
+    sleep(1);
+    const std::string later = supportFolder() + "/" + start();
+    EXPECT_EQ(list(later), (std::vector<std::string>{"SampleRenderLog.txt", reports[0]}));
+    EXPECT_EQ(readFile(later + "/" + reports[0]), report);
 }
+
+__attribute__((noinline)) int symbolizedHere(int value);
+int symbolizedHere(int value) {
+    asm volatile("" ::: "memory");
+    return value + 1;
+}
+
+namespace {
+
+int findProgramBias(dl_phdr_info* info, size_t, void* bias) {
+    *static_cast<uintptr_t*>(bias) = info->dlpi_addr;
+    return 1;  // the program comes first
+}
+
+// The program's GNU build id in hexadecimal.
+int findProgramBuildId(dl_phdr_info* info, size_t, void* out) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type != PT_NOTE) continue;
+        const char* note =
+            reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        const char* end = note + info->dlpi_phdr[i].p_memsz;
+        while (note + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* header = reinterpret_cast<const ElfW(Nhdr)*>(note);
+            const auto* desc = reinterpret_cast<const unsigned char*>(
+                note + sizeof(ElfW(Nhdr)) + ((header->n_namesz + 3) & ~3u));
+            if (header->n_type == NT_GNU_BUILD_ID) {
+                char hex[3];
+                for (unsigned b = 0; b < header->n_descsz; ++b) {
+                    snprintf(hex, sizeof hex, "%02x", desc[b]);
+                    *static_cast<std::string*>(out) += hex;
+                }
+                return 1;
+            }
+            note = reinterpret_cast<const char*>(desc) + ((header->n_descsz + 3) & ~3u);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+// Frames resolve from a binary whose build id agrees with the report's; one
+// that is gone, or rebuilt since, stays as binary + offset.
+TEST(CrashSymbols, ResolvesOnlyBinariesThatAreStillTheOnesThatCrashed) {
+    TempDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string rebuilt = dir.file("rebuilt");
+    ASSERT_EQ(symlink(self, rebuilt.c_str()), 0);
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    char offset[32];
+    snprintf(offset, sizeof offset, "0x%lx",
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+
+    const std::vector<std::string> frames = {
+        std::string("#0 0x0000000000001000 ") + self + " + " + offset,
+        "#1 0x0000000000002000 " + rebuilt + " + " + offset,
+        "#2 0x0000000000003000 /nonexistent/libgone.so + 0x1000",
+    };
+    std::string report = "Thread 1 \"main\" (crashed):\n";
+    for (const std::string& frame : frames)
+        report += frame + "\n";
+    report += "\nBinaries:\n0x1 - 0x2 " + std::string(self) + " build-id none\n0x3 - 0x4 " +
+              rebuilt + " build-id 00112233445566778899aabbccddeeff00112233\n";
+    const std::string readable = platform::symbolizeCrashReport(report);
+    const size_t at = readable.find(frames[0] + "\n");
+    ASSERT_NE(at, std::string::npos) << readable;
+    EXPECT_TRUE(std::regex_search(
+        readable.substr(at + frames[0].size()),
+        std::regex(
+            R"(^\n +symbolizedHere\(int\) at /\S*/tests/base/DiagnosticReportsTest\.cpp:[0-9]+\n)")))
+        << readable;
+    EXPECT_NE(readable.find(frames[1] + "\n" + frames[2] + "\n\nBinaries:"), std::string::npos)
+        << readable;
+    EXPECT_EQ(symbolizedHere(1), 2);
+}
+
+// Two threads that crash together leave one whole report: the second waits
+// for the first to finish writing.
+TEST_F(DiagnosticReportsTest, TwoThreadsCrashingTogetherLeaveOneWholeReport) {
+    const int status = runCrashChild(dir.file("bundle"), "--crash=both");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = readFile(reportsFolder() + "/" + reports[0]);
+    const size_t crashed = report.find("(crashed):\n");
+    ASSERT_NE(crashed, std::string::npos) << report;
+    EXPECT_EQ(report.find("(crashed):\n", crashed + 1), std::string::npos) << report;
+    EXPECT_EQ(report.find("Signal:", report.find("Signal:") + 1), std::string::npos) << report;
+    EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("last words before the both crash\n"), std::string::npos) << report;
+}
+
+// A binary that is gone is read from its debug file, found by build id.
+TEST(CrashSymbols, FindsTheDebugFileByBuildId) {
+    TempDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string buildId;
+    dl_iterate_phdr(findProgramBuildId, &buildId);
+    ASSERT_GT(buildId.size(), 2u);
+    const std::string debugRoot = dir.file("debug");
+    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
+    ASSERT_EQ(symlink(self, (folder + "/" + buildId.substr(2) + ".debug").c_str()), 0);
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    char frame[128];
+    snprintf(frame, sizeof frame, "#0 0x0000000000001000 /opt/gone/test_base + 0x%lx",
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+    const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
+                               "\n\nBinaries:\n0x1 - 0x2 /opt/gone/test_base build-id " + buildId +
+                               "\n";
+    const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
+    EXPECT_NE(readable.find(std::string(frame) + "\n      symbolizedHere(int) at /"),
+              std::string::npos)
+        << readable;
+    // Without the debug file, the frame stays as it was.
+    EXPECT_EQ(platform::symbolizeCrashReport(report, dir.file("nothing")), report);
+}
+
+namespace {
+
+struct CrashCase {
+    const char* kind;
+    int signal;
+    const char* signalLine;
+    const char* threadName;
+    std::vector<std::string> functions;  // of the crash child, innermost first
+};
+
+class CrashReportTest : public DiagnosticReportsTest,
+                        public ::testing::WithParamInterface<CrashCase> {};
+
+}  // namespace
+
+// A crash in our code, read back as the next start collects it: the signal and
+// where it happened, the crashing thread by name, the functions of our code
+// with their files and lines, the binaries with build ids, and the end of the log.
+TEST_P(CrashReportTest, NamesTheCrashingFunctionsWithFileAndLine) {
+    const CrashCase& c = GetParam();
+    const std::string option = std::string("--crash=") + c.kind;
+    const int status = runCrashChild(dir.file("bundle"), option.c_str());
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    sleep(1);  // the child's own start made a collection in its second
+    const std::string folder = supportFolder() + "/" + start();
+    const std::string report = readFile(folder + "/" + reports[0]);
+    EXPECT_NE(report.find(c.signalLine), std::string::npos) << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex(std::string("\nThread [0-9]+ \"") +
+                                                     c.threadName + "\" \\(crashed\\):\n")))
+        << report;
+    EXPECT_NE(report.find("\nRegisters:\n"), std::string::npos) << report;
+    for (const std::string& function : c.functions)
+        EXPECT_TRUE(namesFunctionAndLine(report, function)) << function << "\n" << report;
+    // The innermost frame of our code comes before its caller.
+    if (c.functions.size() > 1) {
+        EXPECT_LT(report.find("\n      " + c.functions[0]),
+                  report.find("\n      " + c.functions[1]));
+    }
+    EXPECT_TRUE(
+        std::regex_search(report, std::regex(R"(\n0x[0-9a-f]+ - 0x[0-9a-f]+ \S*crash_child )"
+                                             R"(build-id [0-9a-f]{16,}\n)")))
+        << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex(R"(/libc\.so\.6 build-id [0-9a-f]{16,}\n)")))
+        << report;
+    const size_t tail = report.find("\nApplication log (last lines):\n");
+    ASSERT_NE(tail, std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("last words before the ") + c.kind + " crash", tail),
+              std::string::npos)
+        << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CrashReportTest,
+    ::testing::Values(CrashCase{"null",
+                                SIGSEGV,
+                                "Signal: 11 (SIGSEGV)\nCode: 1 (SEGV_MAPERR)\nFault address: 0x0\n",
+                                "crash_child",
+                                {"storeThrough", "writeThroughNull", "main"}},
+                      CrashCase{"thread",
+                                SIGSEGV,
+                                "Signal: 11 (SIGSEGV)\nCode: 1 (SEGV_MAPERR)\nFault address: 0x0\n",
+                                "worker",
+                                {"storeThrough", "writeThroughNull"}},
+                      CrashCase{"abort",
+                                SIGABRT,
+                                "Signal: 6 (SIGABRT)\nCode: -6 (SI_TKILL)\n",
+                                "crash_child",
+                                {"abortHere", "main"}},
+                      CrashCase{"divide",
+                                SIGFPE,
+                                "Signal: 8 (SIGFPE)\nCode: 1 (FPE_INTDIV)\nFault address: 0x",
+                                "crash_child",
+                                {"divideByZero", "main"}}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.kind); });
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/CrashReports.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
@@ -144,6 +145,8 @@ bool Application::performKeyEquivalent(const Event& event) {
 int Application::run() {
     if (!hasToolkit() || mTerminating) return 0;
     mRunning = true;
+    // The toolkit has loaded its plugins by now: crash reports list them too.
+    refreshCrashBinaries();
     const int code = QApplication::exec();
     mRunning = false;
     return code;
