@@ -67,37 +67,18 @@ unsigned short CNetworkServer::GetAvailablePortNumber(unsigned short preferred,
 }
 
 int CNetworkServer::initServerConnection(unsigned short port) {
-    // A second call replaces the socket of the first.
-    if (mRecord) CloseDescriptor(mRecord->descriptor);
-    mRecord = std::make_unique<sNetworkServerRecord>();
-    mRecord->port = port;
-    // Until listening succeeds the server stays idle: a failure closes the socket and
-    // drops the record.
-    auto fail = [this](const char* text) {
-        CloseDescriptor(mRecord->descriptor);
-        mRecord.reset();
-        Throw_Exception(text);
-    };
-
-    mRecord->descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (mRecord->descriptor < 0) {
-        mRecord->descriptor = kNoSocket;
-        fail("CNetworkServer::initServerConnection - Can't create socket");
-    }
-    mRecord->address = AnyAddress(port);
-    if (::bind(mRecord->descriptor, reinterpret_cast<const sockaddr*>(&mRecord->address),
-               sizeof mRecord->address) != 0)
-        fail("CNetworkServer::initServerConnection - Can't bind to port");
+    socket_detail::ServerSetUp setUp(mRecord, "CNetworkServer::initServerConnection");
+    setUp.Start(port, SOCK_STREAM, 0);
     if (port == 0) {
         socklen_t length = sizeof mRecord->address;
         if (::getsockname(mRecord->descriptor, reinterpret_cast<sockaddr*>(&mRecord->address),
                           &length) != 0)
-            fail("CNetworkServer::initServerConnection - Can't get socket name");
+            setUp.Fail("Can't get socket name");
         mRecord->port = ntohs(mRecord->address.sin_port);
     }
     if (::listen(mRecord->descriptor, 128) != 0) {
         std::printf("CNetworkServer::initServerConnection - listen to socket error = %d\n", errno);
-        fail("CNetworkServer::initServerConnection - Can't listen to socket");
+        setUp.Fail("Can't listen to socket");
     }
     return 0;
 }

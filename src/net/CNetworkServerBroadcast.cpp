@@ -10,10 +10,8 @@
 
 namespace Korvel {
 
-using socket_detail::AnyAddress;
 using socket_detail::CloseDescriptor;
 using socket_detail::DottedAddress;
-using socket_detail::Throw_Exception;
 
 namespace {
 
@@ -29,33 +27,14 @@ CNetworkServerBroadcast::~CNetworkServerBroadcast() {
 }
 
 int CNetworkServerBroadcast::initServerConnection(unsigned short port) {
-    // A second call replaces the socket of the first.
-    if (mRecord) CloseDescriptor(mRecord->descriptor);
-    mRecord = std::make_unique<sNetworkServerRecord>();
-    mRecord->port = port;
-    // Until every step succeeds the socket stays closed: a failure closes it and drops
-    // the record.
-    auto fail = [this](const char* text) {
-        CloseDescriptor(mRecord->descriptor);
-        mRecord.reset();
-        Throw_Exception(text);
-    };
-
-    mRecord->descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (mRecord->descriptor < 0) {
-        mRecord->descriptor = kNoSocket;
-        fail("CNetworkServerBroadcast::initServerConnection - Can't create socket");
-    }
-    mRecord->address = AnyAddress(port);
-    if (::bind(mRecord->descriptor, reinterpret_cast<const sockaddr*>(&mRecord->address),
-               sizeof mRecord->address) != 0)
-        fail("CNetworkServerBroadcast::initServerConnection - Can't bind to port");
+    socket_detail::ServerSetUp setUp(mRecord, "CNetworkServerBroadcast::initServerConnection");
+    setUp.Start(port, SOCK_DGRAM, IPPROTO_UDP);
     const int on = 1;
     if (::setsockopt(mRecord->descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
-        fail("CNetworkServerBroadcast::initServerConnection - Can't setsockopt SO_BROADCAST");
+        setUp.Fail("Can't setsockopt SO_BROADCAST");
 #ifdef SO_NOSIGPIPE
     if (::setsockopt(mRecord->descriptor, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on) != 0)
-        fail("CNetworkServerBroadcast::initServerConnection - Can't setsockopt SO_NOSIGPIPE");
+        setUp.Fail("Can't setsockopt SO_NOSIGPIPE");
 #endif
     // Linux has no SO_NOSIGPIPE; a datagram socket never raises SIGPIPE there anyway.
     return 0;

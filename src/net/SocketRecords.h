@@ -3,6 +3,7 @@
 
 #include <netinet/in.h>
 
+#include <memory>
 #include <string>
 
 namespace Korvel {
@@ -37,6 +38,23 @@ std::string DottedAddress(const in_addr& address);
 void CloseDescriptor(int& descriptor);
 // An IPv4 address on every local interface at port.
 sockaddr_in AnyAddress(unsigned short port);
+
+// A server's socket while it is set up. Start() replaces `record` by a fresh
+// one whose socket of `type` is bound to any local address at `port`; Fail()
+// closes that socket, drops the record and raises `context` + " - " + text,
+// which is also how Start() fails ("Can't create socket", "Can't bind to
+// port"). Until set up, the server stays idle.
+class ServerSetUp {
+public:
+    ServerSetUp(std::unique_ptr<sNetworkServerRecord>& record, const char* context)
+        : mRecord(record), mContext(context) {}
+    void Start(unsigned short port, int type, int protocol);
+    [[noreturn]] void Fail(const char* text);
+
+private:
+    std::unique_ptr<sNetworkServerRecord>& mRecord;
+    const char* mContext;
+};
 
 }  // namespace socket_detail
 }  // namespace Korvel
