@@ -34,13 +34,15 @@ void crashHere() {
 }
 
 // The pointer goes through a volatile so that the compiler cannot see the null.
+// The store is left to fault even in a build that checks for null pointers.
 int* volatile gTarget = nullptr;
 
-static inline __attribute__((always_inline)) void storeThrough(int* target, int value) {
+static inline __attribute__((always_inline, no_sanitize("undefined"))) void storeThrough(
+    int* target, int value) {
     *target = value;
 }
 
-__attribute__((noinline)) void writeThroughNull();
+__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull();
 void writeThroughNull() {
     storeThrough(gTarget, 42);
     asm volatile("" ::: "memory");
