@@ -42,14 +42,20 @@ wm=$!
 sleep 1
 
 check() {  # description, then a command that must succeed
-    local what=$1
+    local what=$1 attempt
     shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
+    # The desktop settles on its own time (mapping, placing, painting), later
+    # on a loaded machine: a failing check is tried again for three seconds.
+    for attempt in 1 2 3 4 5 6; do
+        if "$@" >"$work/check.out" 2>&1; then
+            echo "ok: $what"
+            return
+        fi
+        sleep 0.5
+    done
+    cat "$work/check.out"
+    echo "FAILED: $what"
+    failures=$((failures + 1))
 }
 
 # Starts the utility and waits for its main window; sets pid and wid.
