@@ -1,8 +1,6 @@
 #include "image/ImageCodecs.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -109,68 +107,13 @@ unsigned LoadPsd(const std::string& path, LoadedImage& out, const qrx_log* log) 
     return LoadOwn<QRX::qrx_psdtool>(path, out, log, "PSD");
 }
 
-uint32_t Be32(const unsigned char* b) {
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
-
-// The layer count of a PSD file: the colour-mode data and image resources are
-// passed over by their lengths, as the reader does, and the layer info's count
-// read (negative when the first alpha channel is the merged transparency).
-// -1 when the file is shorter than its sections say.
-int PsdLayerCount(FILE* file) {
-    int layers = -1;
-    unsigned char bytes[4];
-    bool ok = fseeko(file, 26, SEEK_SET) == 0;
-    for (int section = 0; ok && section < 2; ++section)
-        ok = fread(bytes, 1, 4, file) == 4 && fseeko(file, Be32(bytes), SEEK_CUR) == 0;
-    if (ok && fread(bytes, 1, 4, file) == 4) {
-        if (Be32(bytes) == 0) {
-            layers = 0;
-        } else if (fread(bytes, 1, 4, file) == 4) {
-            if (Be32(bytes) == 0) {
-                layers = 0;
-            } else if (fread(bytes, 1, 2, file) == 2) {
-                const auto count = static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
-                layers = count < 0 ? -count : count;
-            }
-        }
-    }
-    return layers;
-}
-
-// The header of a PSD file of any depth and colour mode, which the reader
-// does not decode: a header answer needs no more than this.
-bool PsdHeaderAsItStands(const std::string& path, ImageFileInfo& out) {
-    FILE* file = QRX::qrx_path::open_regular(path);
-    if (!file) return false;
-    unsigned char raw[26];
-    const bool read = fread(raw, 1, sizeof raw, file) == sizeof raw &&
-                      std::memcmp(raw, "8BPS", 4) == 0 && (raw[4] << 8 | raw[5]) == 1;
-    if (read) {
-        const unsigned channels = raw[12] << 8 | raw[13];
-        const unsigned mode = raw[24] << 8 | raw[25];
-        // The colour channels of the mode; any further channel is an alpha one.
-        // Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB and
-        // Lab three; a multichannel file's channels are all colours.
-        const unsigned colours = mode == 4                ? 4
-                                 : mode == 3 || mode == 9 ? 3
-                                 : mode == 7              ? channels
-                                                          : 1;
-        out = ImageFileInfo();
-        out.format = "PSD";
-        out.width = Be32(raw + 18);
-        out.height = Be32(raw + 14);
-        out.alpha = channels > colours;
-        out.channels = channels;
-        out.bitsPerChannel = raw[22] << 8 | raw[23];
-        out.layers = PsdLayerCount(file);
-    }
-    fclose(file);
-    return read;
-}
-
 bool InfoPsd(const std::string& path, ImageFileInfo& out) {
-    return InfoOwn<QRX::qrx_psdtool>(path, out, "PSD") || PsdHeaderAsItStands(path, out);
+    if (InfoOwn<QRX::qrx_psdtool>(path, out, "PSD")) return true;
+    // A depth or colour mode the reader does not decode still has a header.
+    QRX::qrx_image_layout file;
+    if (!QRX::qrx_psd::describe(path, file)) return false;
+    out = InfoOf("PSD", file);
+    return true;
 }
 
 // One layer, "Background", which is also the merged picture.

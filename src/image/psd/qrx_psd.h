@@ -59,6 +59,9 @@ public:
     // Reads the 26 bytes at the start; accepts only "8BPS", version 1, depth 8
     // and colour mode 3 (RGB).
     [[nodiscard]] bool read(FILE* file) override;
+    // The same 26 bytes at any depth and colour mode; only "8BPS" and
+    // version 1 are checked.
+    [[nodiscard]] bool read_as_it_stands(FILE* file);
     // Writes the 26-byte header with 4 channels, then empty colour-mode data
     // and image resources: 34 bytes.
     [[nodiscard]] bool write(FILE* file) const override;
@@ -70,6 +73,11 @@ public:
     uint16_t depth = 0;
     uint16_t mode = 0;
 };
+
+// What the header and section lengths of the PSD file at `path` tell, at any
+// depth and colour mode (the reader decodes 8-bit RGB only): size, channels,
+// bits, alpha (channels beyond the mode's colours) and layer count.
+[[nodiscard]] bool describe(const std::string& path, qrx_image_layout& file);
 
 // The outcome of reading a merged picture.
 // too_large: more pixels than the process allows (qrx_pixel_limit.h).

@@ -32,6 +32,23 @@ bool Skip(FILE* file, uint32_t length) {
     return fseeko(file, static_cast<off_t>(length), SEEK_CUR) == 0;
 }
 
+// The layer records of the document whose sections start at `dataOffset`.
+int LayerCountAt(FILE* file, int64_t dataOffset) {
+    if (fseeko(file, dataOffset, SEEK_SET) != 0) return -1;
+    uint32_t length = 0;
+    // Colour-mode data and image resources, passed over by their lengths.
+    for (int section = 0; section < 2; ++section)
+        if (!ReadBe32(file, length) || !Skip(file, length)) return -1;
+    if (!ReadBe32(file, length)) return -1;
+    if (length == 0) return 0;
+    if (!ReadBe32(file, length)) return -1;  // the layer info's own length
+    if (length == 0) return 0;
+    uint8_t count[2];
+    if (fread(count, 1, 2, file) != 2) return -1;
+    const auto layers = static_cast<int16_t>(Be16(count));
+    return layers < 0 ? -layers : layers;
+}
+
 // Interleaves the planes of `rows` rows into RGBA pixels; planes beyond the
 // document's channels give 0, or an opaque alpha for three-channel documents.
 void Interleave(const uint8_t* band, size_t planeBytes, unsigned channels, qrx_RGBAn8* out,
@@ -54,20 +71,49 @@ void Interleave(const uint8_t* band, size_t planeBytes, unsigned channels, qrx_R
 
 }  // namespace
 
-bool header::read(FILE* file) {
-    uint8_t raw[26];
+// The header's bytes; the sections follow them.
+constexpr int64_t kHeaderBytes = 26;
+
+bool header::read_as_it_stands(FILE* file) {
+    uint8_t raw[kHeaderBytes];
     if (!file || fseeko(file, 0, SEEK_SET) != 0 || fread(raw, 1, sizeof raw, file) != sizeof raw)
         return false;
     if (std::memcmp(raw, "8BPS", 4) != 0 || Be16(raw + 4) != 1) return false;
-    const unsigned bits = Be16(raw + 22);
-    const unsigned colorMode = Be16(raw + 24);
-    if (bits != 8 || colorMode != 3) return false;
     channels = static_cast<uint16_t>(Be16(raw + 12));
     height = Be32(raw + 14);
     width = Be32(raw + 18);
-    depth = static_cast<uint16_t>(bits);
-    mode = static_cast<uint16_t>(colorMode);
+    depth = static_cast<uint16_t>(Be16(raw + 22));
+    mode = static_cast<uint16_t>(Be16(raw + 24));
     return true;
+}
+
+bool header::read(FILE* file) {
+    return read_as_it_stands(file) && depth == 8 && mode == 3;
+}
+
+bool describe(const std::string& path, qrx_image_layout& file) {
+    FILE* in = qrx_path::open_regular(path);
+    if (!in) return false;
+    header h;
+    const bool read = h.read_as_it_stands(in);
+    if (read) {
+        // The colour channels of the mode; any further channel is an alpha
+        // one. Bitmap, greyscale, indexed and duotone have one, CMYK four, RGB
+        // and Lab three; a multichannel file's channels are all colours.
+        const unsigned colours = h.mode == 4                  ? 4
+                                 : h.mode == 3 || h.mode == 9 ? 3
+                                 : h.mode == 7                ? h.channels
+                                                              : 1;
+        file = qrx_image_layout();
+        file.width = h.width;
+        file.height = h.height;
+        file.channels = h.channels;
+        file.bits = h.depth;
+        file.alpha = h.channels > colours;
+        file.layers = LayerCountAt(in, kHeaderBytes);
+    }
+    fclose(in);
+    return read;
 }
 
 bool header::write(FILE* file) const {
@@ -96,19 +142,7 @@ bool reader::open(const std::string& path) {
 }
 
 int reader::layer_count() {
-    if (!valid() || fseeko(_file, _data_offset, SEEK_SET) != 0) return -1;
-    uint32_t length = 0;
-    // Colour-mode data and image resources, passed over by their lengths.
-    for (int section = 0; section < 2; ++section)
-        if (!ReadBe32(_file, length) || !Skip(_file, length)) return -1;
-    if (!ReadBe32(_file, length)) return -1;
-    if (length == 0) return 0;
-    if (!ReadBe32(_file, length)) return -1;  // the layer info's own length
-    if (length == 0) return 0;
-    uint8_t count[2];
-    if (fread(count, 1, 2, _file) != 2) return -1;
-    const auto layers = static_cast<int16_t>(Be16(count));
-    return layers < 0 ? -layers : layers;
+    return valid() ? LayerCountAt(_file, _data_offset) : -1;
 }
 
 bool reader::read(qrx_image_RGBAn8& image) {
