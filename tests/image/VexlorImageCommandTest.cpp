@@ -1,5 +1,6 @@
 // Runs the built vexlor-image command on good and bad files.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -791,6 +792,29 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     return children;
 }
 
+// A child of `pid` that holds a file of `folder` open other than `known`
+// (its output being written), looked for during ten seconds; 0 when none.
+pid_t WorkerWritingInto(pid_t pid, const std::string& folder,
+                        const std::vector<std::string>& known) {
+    for (int i = 0; i < 5000; ++i) {
+        for (const pid_t child : ChildrenOf(pid)) {
+            const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+            for (const auto& entry : QRX::qrx_path::parse(fds, false)) {
+                char target[4096];
+                const std::string link = fds + "/" + entry.name + entry.extension;
+                const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+                if (n <= 0) continue;
+                const std::string named(target, static_cast<size_t>(n));
+                if (named.compare(0, folder.size() + 1, folder + "/") == 0 &&
+                    std::find(known.begin(), known.end(), named) == known.end())
+                    return child;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
 // Starts the command with standard output to /dev/null and standard error
 // into `errors`; answers its pid once it runs `workers` workers, or -1.
 pid_t StartWithWorkers(const std::vector<std::string>& args, const std::string& errors,
@@ -835,8 +859,9 @@ TEST_F(CommandFixture, AKilledWorkerFailsItsFileAndLeavesNoTemporaryFile) {
     const pid_t pid = StartWithWorkers({"convert", "-j", "2", "--to", "png", a, b}, errors, 2);
     ASSERT_GT(pid, 0);
     // Well into its job: the picture is read and its file being written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(kill(ChildrenOf(pid).at(0), SIGKILL), 0);
+    const pid_t worker = WorkerWritingInto(pid, dir.path(), {a, b, errors});
+    ASSERT_GT(worker, 0) << "no worker was seen writing";
+    ASSERT_EQ(kill(worker, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
