@@ -1,5 +1,5 @@
 # Debian packages with CPack: "vexlor" (the utility, its bundle, vexlor-image, vexlor-media,
-# manual pages, desktop entry, icon and metainfo; run-time dependencies
+# the viewer, manual pages, desktop entry, icon and metainfo; run-time dependencies
 # computed by dpkg-shlibdeps) and "vexlor-dev" (static libraries, headers,
 # CMake package, pkg-config file). `make package` builds both.
 set(CPACK_GENERATOR DEB)
@@ -28,7 +28,9 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 applications and shows what it knows: its version, the application log, the\n\
 media folder and the diagnostic collections of earlier runs. vexlor-image\n\
 shows, decodes and converts pictures (TGA, Radiance HDR, PSD and the common\n\
-formats); vexlor-media builds and searches the media library of a media folder.")
+formats); vexlor-media builds and searches the media library of a media folder.\n\
+vexlor-viewer looks at renders and textures: Radiance HDR with exposure, TGA,\n\
+layered PSD and the common formats.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME vexlor-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
