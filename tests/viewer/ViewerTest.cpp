@@ -168,6 +168,27 @@ TEST_F(ViewerTest, EachOfOurFormatsShowsItsPixelsAtActualSize) {
     EXPECT_TRUE(Near(shownPixel(grabView(), 4, 1), 188, 137, 188, 2));
 }
 
+TEST_F(ViewerTest, PicturesOfOtherProgramsShowAsTheyDecodeThem) {
+    // Bottom-up TGA and run-length PSD as ImageMagick wrote them, with its
+    // decoded RGBA beside them.
+    for (const char* name : {"im_TrueColor_None.tga", "im_TrueColorAlpha_RLE.tga", "im_rle.psd"}) {
+        SCOPED_TRACE(name);
+        const std::string file = KORVEL_TEST_DATA "/image/third_party/" + std::string(name);
+        openAndWait(file);
+        ASSERT_TRUE(window->picture().has_value()) << window->messageLabel()->stringValue();
+        const PixelImage& shown = *window->picture()->shown;
+        const std::string expected = readFile(file + ".rgba");
+        ASSERT_EQ(expected.size(), shown.pixels.size() * 4);
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.pixels.size(); ++i) {
+            const PixelImage::Pixel& p = shown.pixels[i];
+            const auto* e = reinterpret_cast<const unsigned char*>(expected.data() + 4 * i);
+            if (p.r != e[0] || p.g != e[1] || p.b != e[2] || p.a != e[3]) ++differing;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 TEST_F(ViewerTest, AMovieShowsItsFirstFrame) {
     if (!mediatest::HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(mediatest::MakeMovie(picture("m.mp4"), "64x48", 2));
@@ -443,10 +464,13 @@ TEST_F(ViewerTest, EveryControlHasAnAccessibleNameAndEveryMenuItemAnAction) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name).toStdString(), control->accessibilityLabel());
     }
-    for (const auto& entry : window->mainMenu()->items())
-        for (const auto& item : entry->submenu()->items())
-            if (!item->isSeparatorItem() && !item->submenu())
+    for (const auto& entry : window->mainMenu()->items()) {
+        for (const auto& item : entry->submenu()->items()) {
+            if (!item->isSeparatorItem() && !item->submenu()) {
                 EXPECT_FALSE(item->action().empty()) << item->title();
+            }
+        }
+    }
 }
 
 TEST_F(ViewerTest, SpeaksFrench) {

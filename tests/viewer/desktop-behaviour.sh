@@ -37,11 +37,13 @@ export LANG=C.UTF-8 LANGUAGE=
 unset QT_SCALE_FACTOR
 log="$XDG_DATA_HOME/Application Support/Vexlor6/VexlorViewerRenderLog.txt"
 
-# Pictures of four coloured quarters, 400x300, and an HDR one of linear grey 0.25.
+# Pictures of four coloured quarters, 400x300, and a grey HDR one. The TGA
+# says its rows run from the top (ImageMagick otherwise writes them top first
+# under a header that says bottom first).
 mkdir -p "$work/pictures"
 quarters() {  # file, then the four colours: top left, top right, bottom left, bottom right
     convert -size 200x150 "xc:$2" "xc:$3" +append \( -size 200x150 "xc:$4" "xc:$5" +append \) \
-        -append -depth 8 -type TrueColor "$1"
+        -append -depth 8 -type TrueColor -orient TopLeft "$1"
 }
 quarters "$work/pictures/a.png" red lime blue yellow
 quarters "$work/pictures/b.tga" white black magenta cyan
@@ -153,13 +155,13 @@ xdotool key --clearmodifiers space
 sleep 1
 if [ -s "$work/pictures/c.hdr" ]; then
     before=$(centre_red)
-    xdotool key --clearmodifiers bracketright bracketright
+    xdotool key --clearmodifiers --delay 200 bracketright bracketright
     sleep 1
     after=$(centre_red)
     check "raising the exposure brightens the HDR picture ($before -> $after)" \
         test "${after:-0}" -gt "${before:-255}"
 fi
-xdotool key --clearmodifiers Prior Prior
+xdotool key --clearmodifiers --delay 400 Prior Prior
 check "Page Up twice comes back to the PNG" quarter_colours_are "255,0,0" "255,255,0"
 
 # --- a second start leaves one copy
