@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <regex>
 #include <vector>
@@ -488,6 +490,76 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The lines of `report` from the header of the thread named `name` up to the
+// next thread or the binary list.
+std::string threadSection(const std::string& report, const std::string& name) {
+    const size_t at = report.find(" \"" + name + "\"");
+    if (at == std::string::npos) return {};
+    size_t end = report.find("\nThread ", at);
+    end = std::min(end, report.find("\nBinaries:", at));
+    return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// Every thread of the process is in the report with its name: the threads
+// registered for captures with their functions, file and line; one that does
+// not answer and one not registered by name alone, without delaying the end.
+TEST_F(DiagnosticReportsTest, CrashReportListsEveryThreadWithTheStacksItCanTake) {
+    const auto started = std::chrono::steady_clock::now();
+    const int status = runCrashChild(dir.file("bundle"), "--crash=threads");
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    sleep(1);
+    const std::string report = readFile(supportFolder() + "/" + start() + "/" + reports[0]);
+
+    EXPECT_EQ(countOf(report, "\nThread "), 4u) << report;
+    const std::string crashed = threadSection(report, "crash_child");
+    EXPECT_EQ(crashed.find(" \"crash_child\" (crashed):\n"), 0u) << report;
+    EXPECT_TRUE(namesFunctionAndLine(crashed, "crashAmongThreads")) << report;
+    const std::string painter = threadSection(report, "painter");
+    EXPECT_EQ(painter.find(" \"painter\":\n#0 0x"), 0u) << report;
+    EXPECT_TRUE(namesFunctionAndLine(painter, "waitInPainter")) << report;
+    EXPECT_NE(painter.find("Korvel::XCThread::Entry()"), std::string::npos) << report;
+    EXPECT_EQ(threadSection(report, "deaf"), " \"deaf\" (no stack: it did not answer in time)\n")
+        << report;
+    EXPECT_EQ(threadSection(report, "helper"), " \"helper\" (no stack: not registered)\n")
+        << report;
+}
+
+// A fault inside the allocator, holding the lock every later allocation waits
+// for, still leaves a whole report: nothing at the crash allocates.
+TEST_F(DiagnosticReportsTest, CrashHoldingTheAllocatorLockStillLeavesAReport) {
+    const int status = runCrashChild(dir.file("bundle"), "--crash=allocator");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 6)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    sleep(1);
+    const std::string report = readFile(supportFolder() + "/" + start() + "/" + reports[0]);
+    for (const char* function : {"writeThroughNull", "faultInsideMalloc", "malloc", "main"})
+        EXPECT_TRUE(namesFunctionAndLine(threadSection(report, "crash_child"), function))
+            << function << "\n"
+            << report;
+    EXPECT_TRUE(namesFunctionAndLine(threadSection(report, "painter"), "waitInPainter")) << report;
+    EXPECT_NE(report.find("\nApplication log (last lines):\n"), std::string::npos) << report;
+}
+
+namespace {
+
 // Starts crash_child in the test's world and waits until it is ready; it dies
 // once `release` is closed.
 pid_t startCrashChild(const std::string& bundle, int release[2]) {
@@ -591,11 +663,22 @@ TEST(CrashReportName, TellsTheApplicationsReportsFromOtherFiles) {
         const char* name;
         bool report;
     } cases[] = {
-        {"App_2026-12-13-144502.crash", true},    {"App_2026-12-13-144502_1.crash", true},
-        {"App_2026-12-13-144502_12.crash", true}, {"App_2026-12-13-144502_.crash", false},
-        {"App_2026-12-13-144502_x.crash", false}, {"App_2026-12-13-14450.crash", false},
-        {"App_2026-12-13_144502.crash", false},   {"App_Other_2026-12-13-144502.crash", false},
-        {"Apps_2026-12-13-144502.crash", false},  {"App_2026-12-13-144502.crash.bak", false},
+        {"App_2026-12-13-144502.crash", true},
+        {"App_2026-12-13-144502_1.crash", true},
+        {"App_2026-12-13-144502_12.crash", true},
+        {"App_2026-12-13-144502_.crash", false},
+        {"App_2026-12-13-144502_x.crash", false},
+        {"App_2026-12-13-14450.crash", false},
+        {"App_2026-12-13_144502.crash", false},
+        {"App_Other_2026-12-13-144502.crash", false},
+        {"Apps_2026-12-13-144502.crash", false},
+        {"App_2026-12-13-144502.crash.bak", false},
+        {"App_2026-12-13-144502.hang", true},
+        {"App_2026-12-13-144502_3.hang", true},
+        {"App_2026-12-13-14450.hang", false},
+        {"App_2026-12-13-144502.hang.txt", false},
+        {"App_.hang", false},
+        {"App_2026-12-13-1445.crash", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::isCrashReportName(c.name, "App"), c.report) << c.name;
