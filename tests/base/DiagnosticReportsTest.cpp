@@ -558,6 +558,57 @@ TEST_F(DiagnosticReportsTest, CrashHoldingTheAllocatorLockStillLeavesAReport) {
     EXPECT_NE(report.find("\nApplication log (last lines):\n"), std::string::npos) << report;
 }
 
+// The main loop blocked for longer than the watchdog's time leaves a hang
+// report, which the next start collects and makes readable; the application
+// goes on once the loop turns again.
+TEST_F(DiagnosticReportsTest, BlockedMainLoopLeavesAHangReportAndTheApplicationGoesOn) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        dup2(output[1], 1);
+        close(output[0]);
+        close(output[1]);
+        setenv("VXR_HANG_SECONDS", "1", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(KORVEL_HANG_CHILD, KORVEL_HANG_CHILD, dir.file("bundle").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said, "recovered, 1 hang report(s)\n");
+
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].substr(reports[0].size() - 5), ".hang");
+    EXPECT_TRUE(platform::isCrashReportName(reports[0], "SampleRenderLog")) << reports[0];
+    sleep(1);
+    const std::string folder = supportFolder() + "/" + start();
+    EXPECT_EQ(list(folder),
+              (std::vector<std::string>{"SampleRenderLog.txt", reports[0], reports[0] + ".raw"}));
+    const std::string report = readFile(folder + "/" + reports[0]);
+    EXPECT_TRUE(std::regex_search(report, std::regex("\nHang: the main loop has not turned for "
+                                                     "[0-9]+ s\nTime: ")))
+        << report;
+    EXPECT_NE(report.find(" \"watchdog\" (writing this report)\n"), std::string::npos) << report;
+    const std::string main = threadSection(report, "hang_child");
+    EXPECT_EQ(main.find(" \"hang_child\" (main):\n#0 0x"), 0u) << report;
+    EXPECT_TRUE(std::regex_search(
+        main, std::regex(R"(\n +blockMainLoop\(int\) at \S*hang_child\.cpp:[0-9]+)")))
+        << report;
+    EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
+}
+
 namespace {
 
 // Starts crash_child in the test's world and waits until it is ready; it dies
