@@ -30,6 +30,7 @@
 #include "image/services/XCImageTool.h"
 #include "platform/CrashReports.h"
 #include "platform/CrashSymbols.h"
+#include "platform/SystemCrashRecord.h"
 #include "sysinfo/XCSystemInfo.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -429,7 +430,7 @@ void XCBaseApplication4::CollectDiagnosticReports() {
 
     // The previous start made the newest collection so far.
     const std::vector<std::string> earlier = DiagnosticCollections();
-    const long long previousStart = earlier.empty() ? 0 : StampTime(earlier.back().substr(prefix.size()));
+    long long previousStart = earlier.empty() ? 0 : StampTime(earlier.back().substr(prefix.size()));
 
     const CChemin collection = userFolder.Ajoute(collectionName.c_str());
     collection.CreerRepertoire(nullptr);
@@ -483,8 +484,29 @@ void XCBaseApplication4::CollectDiagnosticReports() {
                     " could not be copied into " + collection.str() + ": " + strerror(errno));
             else if (previousRun)
                 MakeReportReadable(copy);
+            // The system's record is wanted only when newer than ours.
+            if (stated)
+                previousStart = std::max<long long>(previousStart, reportStat.st_mtim.tv_sec + 1);
         }
     }
+    KeepSystemCrashRecord(collection.str(), previousStart);
+}
+
+void XCBaseApplication4::KeepSystemCrashRecord(const std::string& collection, long long since) {
+    char executable[4096];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) return;
+    executable[length] = '\0';
+    const std::string record = platform::systemCrashRecord(executable, since);
+    if (record.empty()) return;
+    const std::string path =
+        CChemin(collection).Ajoute((mApplicationName + "_coredumpctl.txt").c_str()).str();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << record;
+    out.close();
+    if (!out)
+        mCollectionProblems.push_back("XCBaseApplication4::CollectDiagnosticReports : " + path +
+                                      " could not be written");
 }
 
 bool XCBaseApplication4::InitMediaDataBase() {

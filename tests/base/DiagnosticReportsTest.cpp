@@ -609,6 +609,64 @@ TEST_F(DiagnosticReportsTest, BlockedMainLoopLeavesAHangReportAndTheApplicationG
     EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
 }
 
+// Where coredumpctl is found, the collection also keeps its record of the
+// program's newest crash since the previous start and after our own report;
+// without one, or from a coredumpctl that fails or does not answer in time,
+// nothing is kept and nothing is said.
+TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
+    const std::string bin = dir.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string fake = bin + "/coredumpctl";
+    const std::string record = "           PID: 4242 (test_base)\n        Signal: 11 (SEGV)\n";
+    platform::createDirectoryWithIntermediates(reportsFolder(), nullptr);
+    const std::string ours = reportsFolder() + "/SampleRenderLog_2021-01-01-000000.crash";
+    writeFile(ours, "our report");
+    const time_t later = time(nullptr) + 100;
+    const struct timespec times[2] = {{later, 0}, {later, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ours.c_str(), times, 0), 0);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+
+    const struct {
+        const char* name;
+        const char* script;  // null: no coredumpctl
+        bool kept;
+    } cases[] = {
+        {"record", "echo \"$@\" > \"$0.args\"\nprintf '%s' \"$RECORD\"\n", true},
+        {"none", "echo 'No coredumps found.' >&2\nexit 1\n", false},
+        {"stuck", "exec /bin/sleep 30\n", false},
+        {"absent", nullptr, false},
+    };
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    setenv("RECORD", record.c_str(), 1);
+    for (const auto& c : cases) {
+        unlink(fake.c_str());
+        if (c.script) {
+            writeFile(fake, std::string("#!/bin/sh\n") + c.script);
+            chmod(fake.c_str(), 0755);
+        }
+        sleep(1);  // a collection of its own
+        testsupport::CaptureStderr said;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string folder = supportFolder() + "/" + start();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.name;
+        const std::vector<std::string> files = list(folder);
+        const bool kept =
+            std::find(files.begin(), files.end(), "SampleRenderLog_coredumpctl.txt") != files.end();
+        EXPECT_EQ(kept, c.kept) << c.name;
+        if (kept) {
+            EXPECT_EQ(readFile(folder + "/SampleRenderLog_coredumpctl.txt"), record);
+        }
+        EXPECT_EQ(said.text().find("coredumpctl"), std::string::npos) << said.text();
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("RECORD");
+    // Asked for this program's newest crash after our report.
+    EXPECT_EQ(readFile(fake + ".args"),
+              "info --no-pager -1 --since=@" + std::to_string(later + 1) + " " + self + "\n");
+}
+
 namespace {
 
 // Starts crash_child in the test's world and waits until it is ready; it dies
