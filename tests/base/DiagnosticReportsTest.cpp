@@ -409,6 +409,46 @@ TEST(CrashSymbols, FindsTheDebugFileByBuildId) {
     EXPECT_EQ(platform::symbolizeCrashReport(report, dir.file("nothing")), report);
 }
 
+// A stripped binary (as a package installs it) is read from its separate
+// debug file, found by the build id both carry.
+TEST(CrashSymbols, StrippedBinaryIsReadFromItsSeparateDebugFile) {
+    if (system("command -v objcopy >/dev/null && command -v strip >/dev/null") != 0)
+        GTEST_SKIP() << "objcopy and strip are not installed";
+    TempDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string buildId;
+    dl_iterate_phdr(findProgramBuildId, &buildId);
+    ASSERT_GT(buildId.size(), 2u);
+    const std::string debugRoot = dir.file("debug");
+    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
+    const std::string debugFile = folder + "/" + buildId.substr(2) + ".debug";
+    const std::string stripped = dir.file("test_base");
+    const std::string commands = std::string("objcopy --only-keep-debug '") + self + "' '" +
+                                 debugFile + "' && strip --strip-all -o '" + stripped + "' '" +
+                                 self + "'";
+    ASSERT_EQ(system(commands.c_str()), 0) << commands;
+
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    char frame[4200];
+    snprintf(frame, sizeof frame, "#0 0x0000000000001000 %s + 0x%lx", stripped.c_str(),
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+    const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
+                               "\n\nBinaries:\n0x1 - 0x2 " + stripped + " build-id " + buildId +
+                               "\n";
+    const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
+    EXPECT_TRUE(std::regex_search(
+        readable,
+        std::regex(R"(\n +symbolizedHere\(int\) at /\S*/DiagnosticReportsTest\.cpp:[0-9]+\n)")))
+        << readable;
+    // The stripped binary alone knows nothing of it.
+    EXPECT_EQ(
+        platform::symbolizeCrashReport(report, dir.file("nothing")).find("DiagnosticReportsTest"),
+        std::string::npos);
+}
+
 namespace {
 
 struct CrashCase {
