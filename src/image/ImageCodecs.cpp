@@ -438,9 +438,20 @@ unsigned ImageCodecs::SaveWith(const ImageCodec& row, const std::string& path,
 }
 
 std::vector<std::string> ImageCodecs::writtenExtensions() const {
+    return extensionsOfRows([](const ImageCodec& row) { return static_cast<bool>(row.save); });
+}
+
+std::vector<std::string> ImageCodecs::readExtensions(bool movies) const {
+    return extensionsOfRows([movies](const ImageCodec& row) {
+        return row.load && (movies || row.kind != CodecKind::kMovie);
+    });
+}
+
+std::vector<std::string> ImageCodecs::extensionsOfRows(
+    const std::function<bool(const ImageCodec&)>& wanted) const {
     std::vector<std::string> extensions;
     for (const auto& row : mRows)
-        if (row->save)
+        if (wanted(*row))
             for (const std::string& extension : row->extensions)
                 if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
                     extensions.push_back(extension);

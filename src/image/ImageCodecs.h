@@ -153,6 +153,9 @@ public:
                                   const QRX::qrx_log* log = nullptr) const;
     // Every extension written, in the order of the writers, for help texts.
     [[nodiscard]] std::vector<std::string> writtenExtensions() const;
+    // Every extension read, in the order of the readers (movie rows only
+    // with `movies`), for open dialogs and folder browsing.
+    [[nodiscard]] std::vector<std::string> readExtensions(bool movies) const;
 
     // Lower case extension of a path after its last dot (empty without one).
     static std::string ExtensionOf(std::string_view path);
@@ -163,6 +166,8 @@ public:
 private:
     ImageCodecs();
     bool named(std::string_view extension) const;
+    std::vector<std::string> extensionsOfRows(
+        const std::function<bool(const ImageCodec&)>& wanted) const;
     unsigned loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
                       LoadedImage& out, const QRX::qrx_log* log) const;
     static unsigned SaveWith(const ImageCodec& row, const std::string& path,
