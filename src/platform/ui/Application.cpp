@@ -144,8 +144,15 @@ bool Application::performKeyEquivalent(const Event& event) {
     return mMainMenu && mMainMenu->performKeyEquivalent(event);
 }
 
+void Application::finishLaunching() {
+    if (mLaunched) return;
+    mLaunched = true;
+    if (mDelegate) mDelegate->applicationWillFinishLaunching();
+}
+
 int Application::run() {
     if (!hasToolkit() || mTerminating) return 0;
+    finishLaunching();
     mRunning = true;
     // The toolkit has loaded its plugins by now: crash reports list them too.
     refreshCrashBinaries();
@@ -271,6 +278,13 @@ void Application::windowDestroyed(Window* window) {
 void Application::windowOrderedOut(Window* window) {
     if (mKeyWindow == window) setKeyWindow(nullptr);
     if (mMainWindow == window) setMainWindow(nullptr);
+}
+
+void Application::windowClosed(Window*) {
+    if (!mTerminatesAfterLastWindowClosed || !mRunning || mTerminating) return;
+    for (const Window* w : mWindows)
+        if (w->isVisible()) return;
+    terminate(nullptr);
 }
 
 void Application::setKeyWindow(Window* window) {
