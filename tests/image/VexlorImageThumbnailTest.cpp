@@ -1,8 +1,10 @@
-// The built vexlor-image's thumbnail command.
+// The built vexlor-image's thumbnail command, run as the desktop runs it from
+// the packaged thumbnailer entry, and the packaged MIME type of HDR pictures
+// as the desktop's MIME database answers it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -30,8 +32,23 @@ namespace {
 
 constexpr const char* kCommand = imagetest::kVexlorImageCommand;
 
+std::string Packaging(const std::string& name) {
+    return imagetest::DataPath("") + "../../../packaging/" + name;
+}
+
 bool HasProgram(const std::string& name) {
     return system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The entry's keys ("Exec", "TryExec", "MimeType").
+std::map<std::string, std::string> ThumbnailerEntry() {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(testsupport::readFile(Packaging("vexlor.thumbnailer")));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
 }
 
 struct Picture {
@@ -49,6 +66,25 @@ struct ThumbnailCommand : ::testing::Test {
 
     testsupport::ProgramResult Run(const std::vector<std::string>& args) {
         return testsupport::runProgram(kCommand, args, outputs.path());
+    }
+
+    // The entry's Exec line with the desktop's substitutions; the program is
+    // found where the desktop's PATH would have it.
+    testsupport::ProgramResult RunEntry(unsigned size, const std::string& in,
+                                        const std::string& out) {
+        std::istringstream words(ThumbnailerEntry().at("Exec"));
+        std::vector<std::string> argv;
+        for (std::string word; words >> word;) {
+            if (word == "%s") word = std::to_string(size);
+            if (word == "%i") word = in;
+            if (word == "%o") word = out;
+            argv.push_back(word);
+        }
+        EXPECT_EQ(argv.at(0), ThumbnailerEntry().at("TryExec"));
+        const std::string program = std::string(kCommand);
+        EXPECT_EQ(program.substr(program.rfind('/') + 1), argv.at(0));
+        argv.erase(argv.begin());
+        return testsupport::runProgram(program, argv, outputs.path());
     }
 
     Picture Tga(unsigned width, unsigned height) {
@@ -79,6 +115,31 @@ struct ThumbnailCommand : ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(ThumbnailCommand, TheEntrysExecLineThumbnailsTgaHdrAndPsd) {
+    const std::string types = ThumbnailerEntry().at("MimeType");
+    for (const char* type : {"image/vnd.radiance;", "image/x-tga;", "image/vnd.adobe.photoshop;"})
+        EXPECT_NE(types.find(type), std::string::npos) << type;
+    const Picture pictures[] = {Tga(300, 120), Hdr(512, 256), Psd(90, 270)};
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.path);
+        struct stat st;
+        ASSERT_EQ(stat(picture.path.c_str(), &st), 0);
+        const std::string out = dir.file("thumb.png");
+        const auto result = RunEntry(128, picture.path, out);
+        ASSERT_EQ(result.status, 0) << result.err;
+        qrx_image_RGBAn8 thumbnail;
+        ASSERT_EQ(Korvel::ImageTool().load_nocache(out, thumbnail, false), 0u);
+        const bool wide = picture.width >= picture.height;
+        EXPECT_EQ(std::max(thumbnail.width, thumbnail.height), 128u);
+        const double shape = static_cast<double>(picture.width) / picture.height;
+        EXPECT_NEAR(static_cast<double>(thumbnail.width) / thumbnail.height, shape, 0.05);
+        EXPECT_EQ(wide ? thumbnail.width : thumbnail.height, 128u);
+        const auto keys = ThumbnailCache::ReadTextKeys(out);
+        EXPECT_EQ(keys.at("Thumb::URI"), ThumbnailCache::FileUri(picture.path));
+        EXPECT_EQ(keys.at("Thumb::MTime"), std::to_string(st.st_mtime));
+    }
+}
 
 TEST_F(ThumbnailCommand, CacheIsNamedByTheUriPrivateAndRewrittenOnlyWhenTheFileChanges) {
     const Picture picture = Hdr(600, 200);
@@ -127,7 +188,7 @@ TEST_F(ThumbnailCommand, HostileFilesExitQuicklyWithNothingWritten) {
         SCOPED_TRACE(name);
         const std::string out = dir.file(std::string(name) + ".png");
         const auto start = std::chrono::steady_clock::now();
-        const auto result = Run({"thumbnail", "-s", "256", dir.file(name), out});
+        const auto result = RunEntry(256, dir.file(name), out);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_NE(result.status, 0);
@@ -203,4 +264,37 @@ TEST_F(ThumbnailCommand, UsageErrorsAreTold) {
         EXPECT_EQ(result.status, 2) << c.problem;
         EXPECT_NE(result.err.find(c.problem), std::string::npos) << result.err;
     }
+}
+
+TEST(RadianceMimeType, TheDesktopKnowsHdrOnceThePackagesFileIsInstalled) {
+    if (!HasProgram("xdg-mime") || !HasProgram("update-mime-database") || !HasProgram("gio"))
+        GTEST_SKIP() << "xdg-utils, shared-mime-info or gio is not installed";
+    testsupport::TempDir data;
+    const std::string sky = data.file("sky.hdr");
+    testsupport::writeFile(sky, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\1\1\1\x80");
+    const std::string query = "XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME='" + data.path() +
+                              "' xdg-mime query filetype '" + sky + "' 2>/dev/null";
+    const auto answer = [&] {
+        std::string text;
+        if (FILE* pipe = popen(query.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                text += buffer;
+            pclose(pipe);
+        }
+        return text;
+    };
+    EXPECT_EQ(answer().find("image/vnd.radiance"), std::string::npos) << "known without us";
+    ASSERT_EQ(mkdir(data.file("mime").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(data.file("mime/packages").c_str(), 0700), 0);
+    testsupport::writeFile(data.file("mime/packages/vexlor.xml"),
+                           testsupport::readFile(Packaging("vexlor-mime.xml")));
+    ASSERT_EQ(system(("update-mime-database '" + data.file("mime") + "'").c_str()), 0);
+    EXPECT_EQ(answer(), "image/vnd.radiance\n");
+    // By content too, whatever the name.
+    const std::string renamed = data.file("sky-without-extension");
+    testsupport::writeFile(renamed, testsupport::readFile(sky));
+    const std::string byContent = "XDG_DATA_HOME='" + data.path() + "' gio info '" + renamed +
+                                  "' 2>/dev/null | grep -c 'content-type: image/vnd.radiance'";
+    EXPECT_EQ(system((byContent + " >/dev/null").c_str()), 0);
 }
