@@ -102,6 +102,12 @@ if(TARGET vexlor-image)
                 COMPONENT runtime)
     endif()
     korvel_install_manual(vexlor-image.1)
+    # The desktop's thumbnailer entry, and the Radiance HDR type for the shared
+    # MIME database (whose own package rebuilds it by a trigger on the folder).
+    install(FILES packaging/vexlor.thumbnailer
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers COMPONENT runtime)
+    install(FILES packaging/vexlor-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+            RENAME vexlor.xml COMPONENT runtime)
 endif()
 if(TARGET vexlor-media)
     install(TARGETS vexlor-media RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)

@@ -82,6 +82,13 @@ struct ImageCodec {
     bool alwaysStraight = false;
     // The save takes CodecOptions::quality (JPEG's).
     bool takesQuality = false;
+    // A load for a picture wanted no larger than `side` on its longer side,
+    // where the codec can do it for less than a whole decode: a picture at
+    // least that large (or the fitted size itself), which the caller fits.
+    // Null: `load` serves.
+    using LoadReduced = std::function<unsigned(const std::string& path, unsigned side,
+                                               LoadedImage& out, const QRX::qrx_log* log)>;
+    LoadReduced loadReduced = nullptr;
 };
 
 class ImageCodecs {
@@ -127,6 +134,12 @@ public:
     // image result codes) when none succeeds.
     [[nodiscard]] unsigned load(const std::string& path, LoadedImage& out,
                                 const QRX::qrx_log* log = nullptr, bool movies = false) const;
+    // load() for a picture wanted no larger than `side` on its longer side:
+    // rows with a reduced load decode less (see ImageCodec::loadReduced), the
+    // others whole; the picture may be larger than `side`.
+    [[nodiscard]] unsigned loadReduced(const std::string& path, unsigned side, LoadedImage& out,
+                                       const QRX::qrx_log* log = nullptr,
+                                       bool movies = false) const;
     // Loads `path` whatever its name says (bytes held in a file without a
     // name, say): first the codecs that have the last word on their types
     // (HDR, TGA, PSD) whose header query accepts the file, then the rows open
@@ -169,7 +182,7 @@ private:
     std::vector<std::string> extensionsOfRows(
         const std::function<bool(const ImageCodec&)>& wanted) const;
     unsigned loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
-                      LoadedImage& out, const QRX::qrx_log* log) const;
+                      LoadedImage& out, const QRX::qrx_log* log, unsigned side = 0) const;
     static unsigned SaveWith(const ImageCodec& row, const std::string& path,
                              const QRX::qrx_image_RGBAn8& image, const QRX::qrx_log* log,
                              const CodecOptions& options = {});

@@ -1,5 +1,6 @@
 // What the application loop asks of the application's delegate. The loop
-// calls these on the main thread.
+// calls these on the main thread; applicationWillFinishLaunching once, before
+// the first event (Application::finishLaunching).
 #pragma once
 
 namespace platform {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OtherUser.h"
 #include "TestSupport.h"
@@ -42,11 +43,12 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
     }
     // A second start on another thread while this one runs its event loop.
-    SingleInstance::Claim SecondStart(int timeBoundMs) {
+    SingleInstance::Claim SecondStart(int timeBoundMs,
+                                      const std::vector<std::string>& arguments = {}) {
         auto second = std::async(std::launch::async, [&] {
             SingleInstance instance(kKey);
             instance.setTimeBound(timeBoundMs);
-            return instance.claim();
+            return instance.claim(arguments);
         });
         while (second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
             platform::processEventsFor(0.005);
@@ -82,6 +84,64 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontDespiteASilentCli
     EXPECT_EQ(SingleInstance::Claim::OtherRunning, SecondStart(5000));
     EXPECT_EQ(1, activations);
     close(silent);
+}
+
+// A later start's arguments reach the running copy as they were, bytes and
+// all, after it came to the front; a start without any only brings it there.
+TEST_F(SingleInstanceTest, ASecondStartHandsItsArgumentsToTheFirst) {
+    SingleInstance first(kKey);
+    ASSERT_EQ(SingleInstance::Claim::Claimed, first.claim());
+    std::vector<std::string> events;
+    first.setActivationHandler([&] { events.push_back("front"); });
+    first.setArgumentsHandler([&](const std::vector<std::string>& arguments) {
+        for (const std::string& argument : arguments)
+            events.push_back(argument);
+    });
+    const std::vector<std::string> arguments = {"/data/one.tga", "two words\nand a line", "",
+                                                std::string(10000, 'x')};
+    EXPECT_EQ(SingleInstance::Claim::OtherRunning, SecondStart(5000, arguments));
+    std::vector<std::string> expected = {"front"};
+    expected.insert(expected.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(expected, events);
+
+    events.clear();
+    EXPECT_EQ(SingleInstance::Claim::OtherRunning, SecondStart(5000));
+    EXPECT_EQ(std::vector<std::string>{"front"}, events);
+}
+
+// Requests that are not whole or not well formed are dropped unanswered,
+// and the running copy neither comes to the front nor opens anything.
+TEST_F(SingleInstanceTest, MalformedRequestsAreDroppedUnanswered) {
+    SingleInstance first(kKey);
+    ASSERT_EQ(SingleInstance::Claim::Claimed, first.claim());
+    int calls = 0;
+    first.setActivationHandler([&] { ++calls; });
+    first.setArgumentsHandler([&](const std::vector<std::string>&) { ++calls; });
+    const std::string requests[] = {
+        std::string("open 2\none\0", 11),       // an argument short
+        std::string("open 1\none\0extra", 16),  // bytes after the last
+        "open 99999\n",                         // too many
+        "open x\n",                             // no count
+        "activate\nmore",                       // bytes after the request
+        "hello\n",                              // unknown
+        std::string(100, 'a'),                  // no end of line
+    };
+    for (const std::string& request : requests) {
+        const int fd = Connect(first.socketPath());
+        ASSERT_GE(fd, 0);
+        auto reply = std::async(std::launch::async, [fd, &request] {
+            send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            shutdown(fd, SHUT_WR);
+            char buffer[8] = {};
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+        });
+        while (reply.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            platform::processEventsFor(0.005);
+        EXPECT_EQ("", reply.get()) << request;
+        close(fd);
+    }
+    EXPECT_EQ(0, calls);
 }
 
 // A first copy whose event loop does not run (hung, stopped): the second

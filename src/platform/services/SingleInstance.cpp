@@ -22,13 +22,61 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
+// A request is "activate\n", or "open <count>\n" followed by that many
+// arguments, each ended by a NUL byte; the answer is "ok\n".
 constexpr char kActivate[] = "activate\n";
+constexpr char kOpen[] = "open ";
 constexpr char kDone[] = "ok\n";
+// Bounds on what a running copy accepts from a later start.
+constexpr size_t kMaxArguments = 4096;
+constexpr size_t kMaxRequestBytes = 1 << 20;
+constexpr size_t kMaxHeaderBytes = 32;
+
+std::string makeRequest(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return kActivate;
+    std::string request = kOpen + std::to_string(arguments.size()) + "\n";
+    for (const std::string& argument : arguments) {
+        request += argument;
+        request += '\0';
+    }
+    return request;
+}
+
+enum class Request { Incomplete, Activate, Invalid };
+
+// Reads a request as far as it has arrived; `arguments` receives those handed over.
+Request parseRequest(const std::string& request, std::vector<std::string>& arguments) {
+    arguments.clear();
+    if (request.size() > kMaxRequestBytes) return Request::Invalid;
+    const size_t end = request.find('\n');
+    if (end == std::string::npos)
+        return request.size() < kMaxHeaderBytes ? Request::Incomplete : Request::Invalid;
+    if (request.compare(0, end + 1, kActivate) == 0)
+        return end + 1 == request.size() ? Request::Activate : Request::Invalid;
+    const size_t prefix = sizeof kOpen - 1;
+    if (request.compare(0, prefix, kOpen) != 0 || end == prefix || end - prefix > 4)
+        return Request::Invalid;
+    size_t count = 0;
+    for (size_t i = prefix; i < end; ++i) {
+        if (request[i] < '0' || request[i] > '9') return Request::Invalid;
+        count = count * 10 + static_cast<size_t>(request[i] - '0');
+    }
+    if (count > kMaxArguments) return Request::Invalid;
+    size_t at = end + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t nul = request.find('\0', at);
+        if (nul == std::string::npos) return Request::Incomplete;
+        arguments.push_back(request.substr(at, nul - at));
+        at = nul + 1;
+    }
+    return at == request.size() ? Request::Activate : Request::Invalid;
+}
 
 // A stable 64-bit FNV-1a digest: both copies must derive the same name.
 uint64_t digest(const std::string& text) {
@@ -123,8 +171,9 @@ int connectBefore(const sockaddr_un& address, socklen_t length, long long deadli
     }
 }
 
-bool writeBefore(int fd, const char* text, long long deadline) {
-    size_t left = std::strlen(text);
+bool writeBefore(int fd, const std::string& message, long long deadline) {
+    const char* text = message.data();
+    size_t left = message.size();
     while (left > 0) {
         const ssize_t n = send(fd, text, left, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
@@ -207,7 +256,7 @@ SingleInstance::~SingleInstance() {
     if (mLock >= 0) close(mLock);
 }
 
-SingleInstance::Claim SingleInstance::claim() {
+SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& arguments) {
     if (mSocket >= 0) return Claim::Claimed;
     const std::string folder = privateFolder();
     if (folder.empty()) return Claim::Unavailable;
@@ -238,11 +287,12 @@ SingleInstance::Claim SingleInstance::claim() {
     // Another copy holds the lock: ask it to come to the front, within the
     // bound. A copy still starting may not listen yet: try again meanwhile.
     const long long deadline = nowMs() + mTimeBoundMs;
+    const std::string request = makeRequest(arguments);
     for (;;) {
         const int client = connectBefore(address, length, deadline);
         if (client >= 0) {
             std::string reply;
-            if (peerIsSameUser(client) && writeBefore(client, kActivate, deadline))
+            if (peerIsSameUser(client) && writeBefore(client, request, deadline))
                 reply = readLineBefore(client, 8, deadline);
             close(client);
             return reply == kDone ? Claim::OtherRunning : Claim::NotAnswering;
@@ -255,6 +305,16 @@ SingleInstance::Claim SingleInstance::claim() {
 
 void SingleInstance::setActivationHandler(std::function<void()> handler) {
     mHandler = std::move(handler);
+    startListening();
+}
+
+void SingleInstance::setArgumentsHandler(
+    std::function<void(const std::vector<std::string>&)> handler) {
+    mArgumentsHandler = std::move(handler);
+    startListening();
+}
+
+void SingleInstance::startListening() {
     if (mSocket < 0 || mListener || !QCoreApplication::instance()) return;
     mListener = new Listener;
     mListener->notifier = new QSocketNotifier(mSocket, QSocketNotifier::Read);
@@ -283,16 +343,20 @@ void SingleInstance::setActivationHandler(std::function<void()> handler) {
             QObject::connect(client.timer, &QTimer::timeout, [this, fd] { mListener->drop(fd); });
             QObject::connect(client.notifier, &QSocketNotifier::activated, [this, fd] {
                 Listener::Client& c = mListener->clients[fd];
-                char buffer[16];
+                char buffer[4096];
                 const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
                 if (n > 0) c.request.append(buffer, static_cast<size_t>(n));
-                if (n > 0 && c.request.find('\n') == std::string::npos &&
-                    c.request.size() < sizeof kActivate)
-                    return;  // more to come
-                if (c.request == kActivate) {
-                    if (mHandler) mHandler();
+                std::vector<std::string> arguments;
+                const Request request = parseRequest(c.request, arguments);
+                if (n > 0 && request == Request::Incomplete) return;  // more to come
+                if (request == Request::Activate) {
+                    // Answered first: the handlers may take long (open files).
                     send(fd, kDone, sizeof kDone - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    mListener->drop(fd);
+                    if (mHandler) mHandler();
+                    if (!arguments.empty() && mArgumentsHandler) mArgumentsHandler(arguments);
+                    return;
                 }
                 mListener->drop(fd);
             });

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,10 +30,15 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    Claim claim();
+    // Claims the one copy; when another copy runs, asks it to come to the
+    // front and hands it `arguments` (at most 4096, 1 MiB in all).
+    Claim claim(const std::vector<std::string>& arguments = {});
     // Runs on the main thread each time another start asks this copy to
     // come to the front. Needs the toolkit's event loop.
     void setActivationHandler(std::function<void()> handler);
+    // Runs on the main thread, after the activation handler, with the
+    // arguments a later start handed over (never with none).
+    void setArgumentsHandler(std::function<void(const std::vector<std::string>&)> handler);
 
     // The bound on each connect, read and write, in milliseconds (3000
     // unless set); a client silent for longer is dropped.
@@ -42,6 +48,7 @@ public:
 
 private:
     struct Listener;
+    void startListening();
     std::string mName;        // the socket's file name, from the user and the key
     std::string mSocketPath;  // in the private folder
     int mLock = -1;           // the lock file, held while this copy runs
@@ -49,6 +56,7 @@ private:
     int mTimeBoundMs = 3000;
     Listener* mListener = nullptr;
     std::function<void()> mHandler;
+    std::function<void(const std::vector<std::string>&)> mArgumentsHandler;
 };
 
 }  // namespace platform

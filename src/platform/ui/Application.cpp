@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 
 #include "platform/CrashReports.h"
+#include "platform/HangWatchdog.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
@@ -142,12 +144,29 @@ bool Application::performKeyEquivalent(const Event& event) {
     return mMainMenu && mMainMenu->performKeyEquivalent(event);
 }
 
+void Application::finishLaunching() {
+    if (mLaunched) return;
+    mLaunched = true;
+    if (mDelegate) mDelegate->applicationWillFinishLaunching();
+}
+
 int Application::run() {
     if (!hasToolkit() || mTerminating) return 0;
+    finishLaunching();
     mRunning = true;
     // The toolkit has loaded its plugins by now: crash reports list them too.
     refreshCrashBinaries();
+    // A watchdog writes a hang report when the loop stops turning; a timer
+    // of the loop tells it that it turns.
+    const bool watched = crashReporterInstalled() && startHangWatchdog(hangWatchdogSeconds());
+    QTimer turns;
+    if (watched) {
+        turns.setInterval(std::clamp(static_cast<int>(hangWatchdogSeconds() * 250), 10, 1000));
+        QObject::connect(&turns, &QTimer::timeout, [] { noteMainLoopTurn(); });
+        turns.start();
+    }
     const int code = QApplication::exec();
+    if (watched) stopHangWatchdog();
     mRunning = false;
     return code;
 }
@@ -259,6 +278,13 @@ void Application::windowDestroyed(Window* window) {
 void Application::windowOrderedOut(Window* window) {
     if (mKeyWindow == window) setKeyWindow(nullptr);
     if (mMainWindow == window) setMainWindow(nullptr);
+}
+
+void Application::windowClosed(Window*) {
+    if (!mTerminatesAfterLastWindowClosed || !mRunning || mTerminating) return;
+    for (const Window* w : mWindows)
+        if (w->isVisible()) return;
+    terminate(nullptr);
 }
 
 void Application::setKeyWindow(Window* window) {

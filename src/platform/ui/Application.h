@@ -79,6 +79,9 @@ public:
     // Not owned.
     void setDelegate(ApplicationDelegate* delegate) { mDelegate = delegate; }
 
+    // Tells the delegate the application will finish launching, once per
+    // process however often called; run() does it when nobody did before.
+    void finishLaunching();
     // Runs the event loop until terminate() ends it; returns at once without
     // a toolkit or once terminating.
     int run();
@@ -87,6 +90,12 @@ public:
     // tells the delegate and ends the loop.
     void terminate(Object* sender);
     bool isTerminating() const { return mTerminating; }
+    // Whether closing the last visible window while the loop runs asks to
+    // terminate (false unless set).
+    bool terminatesAfterLastWindowClosed() const { return mTerminatesAfterLastWindowClosed; }
+    void setTerminatesAfterLastWindowClosed(bool terminates) {
+        mTerminatesAfterLastWindowClosed = terminates;
+    }
 
     bool isActive() const { return mActive; }
     // The delegate hears will-become-active before, did-resign-active after.
@@ -120,12 +129,15 @@ private:
     void windowCreated(Window* window);
     void windowDestroyed(Window* window);
     void windowOrderedOut(Window* window);
+    void windowClosed(Window* window);
     void setKeyWindow(Window* window);
     void setMainWindow(Window* window);
 
     ApplicationDelegate* mDelegate = nullptr;
     bool mRunning = false;
     bool mTerminating = false;
+    bool mLaunched = false;
+    bool mTerminatesAfterLastWindowClosed = false;
     bool mActive = false;
     bool mHidden = false;
     std::vector<Window*> mWindows;

@@ -365,6 +365,7 @@ void Window::makeKeyAndOrderFront() {
 void Window::close() {
     NotificationCenter::defaultCenter().postNotification(kWillCloseNotification, this);
     orderOut();
+    Application::shared().windowClosed(this);
 }
 
 bool Window::isKeyWindow() const {
