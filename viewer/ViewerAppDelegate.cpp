@@ -1,5 +1,8 @@
 #include "ViewerAppDelegate.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/Bundle.h"
 #include "platform/media/PlatformCodecs.h"
 #include "platform/ui/Application.h"
@@ -79,6 +82,16 @@ void ViewerAppDelegate::showAboutWindow() {
     about->setAppName(name);
     about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
     window->makeKeyAndOrderFront();
+}
+
+void ViewerAppDelegate::openArguments(const std::vector<std::string>& paths) {
+    if (!mWindow || paths.empty()) return;
+    mWindow->openFiles(paths);
+    const char* platformName = getenv("QT_QPA_PLATFORM");
+    if (platformName && std::string_view(platformName) == "offscreen")
+        mWindow->waitUntilShown(kHeadlessReadSeconds);
+    else if (mWindow->isVisible())
+        mWindow->activateOnScreen();
 }
 
 void ViewerAppDelegate::performAction(std::string_view action, platform::Object* sender) {

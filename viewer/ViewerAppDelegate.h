@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ViewerWindow.h"
 #include "base/MCApplication4.h"
@@ -19,6 +21,9 @@ class ViewerAppDelegate : public MCKorvelAppDelegate,
                           public platform::Object,
                           public platform::ActionTarget {
 public:
+    // How long a start without a display waits for its first picture.
+    static constexpr int kHeadlessReadSeconds = 60;
+
     // Creates the application object and runs its start-up; null when it failed.
     static std::unique_ptr<ViewerAppDelegate> create();
     ~ViewerAppDelegate() override;
@@ -28,6 +33,10 @@ public:
     void applicationWillTerminate() override;
     void showAboutWindow() override;
     void performAction(std::string_view action, platform::Object* sender) override;
+    // Files from the command line or handed over by a later start: the first
+    // is shown and the window comes to the front. Without a display the
+    // picture is read before the window is rendered.
+    void openArguments(const std::vector<std::string>& paths);
 
     MCApplication4* application() const { return mApplication.get(); }
     // The window, made at launch; null before and after termination.

@@ -1,13 +1,16 @@
 #include "ViewerWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "base/XCBaseApplication4.h"
 #include "platform/Bundle.h"
 #include "platform/services/FileChooser.h"
+#include "platform/services/MainThread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyEvent.h"
 #include "ui/windows/MCWindowContentView.h"
@@ -219,6 +222,16 @@ void ViewerWindow::openFiles(const std::vector<std::string>& paths) {
 
 void ViewerWindow::reload() {
     if (!mPath.empty()) mLoader.request(mPath);
+}
+
+bool ViewerWindow::waitUntilShown(int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (mLoader.isBusy()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        platform::processMainThreadEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void ViewerWindow::step(int by) {

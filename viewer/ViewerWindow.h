@@ -52,6 +52,9 @@ public:
     void showNext() { step(1); }
     void showPrevious() { step(-1); }
     void reload();
+    // Handles events until the asked picture is shown or refused, at most
+    // `seconds`; false when it took longer.
+    bool waitUntilShown(int seconds);
     void chooseAndOpen();
     void setExposure(double stops);
     double exposure() const { return mExposure; }

@@ -441,6 +441,18 @@ TEST_F(ViewerTest, OpenDialogOffersTheReadTypesAndRecentFilesAreKept) {
     EXPECT_EQ(window->currentPath(), picture("r1.png"));
 }
 
+TEST_F(ViewerTest, FilesHandedOverShowTheFirst) {
+    save("h1.png", *Pattern(4, 4, false));
+    save("h2.png", *Pattern(4, 4, false));
+    delegate->openArguments({picture("h2.png"), picture("h1.png")});
+    waitIdle();
+    EXPECT_EQ(window->currentPath(), picture("h2.png"));
+    EXPECT_TRUE(window->picture().has_value());
+    EXPECT_NE(window->title().find("h2.png"), std::string::npos);
+    delegate->openArguments({});
+    EXPECT_EQ(window->currentPath(), picture("h2.png"));
+}
+
 TEST_F(ViewerTest, DroppedFilesAreOpened) {
     save("dropped.png", *Pattern(4, 4, false));
     window->pictureView()->dropFiles({picture("dropped.png")});

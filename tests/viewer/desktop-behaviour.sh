@@ -164,12 +164,14 @@ fi
 xdotool key --clearmodifiers --delay 400 Prior Prior
 check "Page Up twice comes back to the PNG" quarter_colours_are "255,0,0" "255,255,0"
 
-# --- a second start leaves one copy
+# --- a second start hands its file to the first and leaves one copy
 second_status=0
 timeout 20 "$viewer" "$work/pictures/b.tga" >"$work/out2" 2>"$work/err2" || second_status=$?
 check "a second start exits 0 ($second_status)" test "$second_status" -eq 0
 check "the first copy still runs" kill -0 "$pid"
 check "one viewer runs" test "$(pgrep -c -x vexlor-viewer)" -eq 1
+check "the first viewer shows the second start's TGA" quarter_colours_are "255,255,255" "0,255,255"
+check "its title names the file" bash -c "xdotool search --onlyvisible --name '^b.tga' >/dev/null"
 
 # --- Ctrl+Q, the window manager's close and SIGTERM quit the same way
 xdotool key --clearmodifiers ctrl+q
