@@ -2,24 +2,6 @@
 
 #include "platform/Bundle.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "ui/MCAboutWindowController.h"
-#include "ui/windows/MCWindowContentView.h"
-
-namespace {
-
-// The application's icon among the bundle's resources ("CFBundleIconFile").
-std::string IconPath() {
-    const platform::Bundle& bundle = platform::Bundle::main();
-    const std::string file = bundle.infoValue("CFBundleIconFile");
-    const size_t dot = file.rfind('.');
-    if (file.empty() || dot == std::string::npos) return {};
-    return bundle.pathForResource(file.substr(0, dot), file.substr(dot + 1), "");
-}
-
-}  // namespace
 
 std::unique_ptr<MCUtilityAppDelegate> MCUtilityAppDelegate::create() {
     std::unique_ptr<MCUtilityAppDelegate> delegate(new MCUtilityAppDelegate());
@@ -40,10 +22,7 @@ void MCUtilityAppDelegate::applicationWillFinishLaunching() {
     mHelpButton->setTag(kHelpButtonTag);
     platform::Application& application = platform::Application::shared();
     application.setMainMenu(mWindow->mainMenu());
-    // Alerts, the folder chooser and the menus in the windows' colours.
-    platform::Application::setInterfacePalette(MCWindowContentView::interfacePalette());
-    // Docks and task bars tie the windows to the desktop entry of this name.
-    platform::Application::setDesktopIdentity(platform::Bundle::main().identifier(), IconPath());
+    adoptFamilyInterface();
 }
 
 platform::ApplicationDelegate::TerminateReply MCUtilityAppDelegate::applicationShouldTerminate() {
@@ -62,25 +41,9 @@ void MCUtilityAppDelegate::applicationWillTerminate() {
 }
 
 void MCUtilityAppDelegate::showAboutWindow() {
-    MCAboutWindowController* about = MCAboutWindowController::shared();
-    const platform::Bundle& bundle = platform::Bundle::main();
-    const std::string name = bundle.infoValue("CFBundleName");
-    platform::Window* window = about->window();
-    window->setTitle(UtilityText("About %@", name));
-    window->setTransientParent(mWindow.get());
-    about->closeButton()->setTitle(UtilityText("Close"));
-    if (!dynamic_cast<platform::ImageView*>(about->iconImageView())) {
-        if (std::shared_ptr<platform::Image> icon = platform::Image::fromFile(IconPath())) {
-            auto view = std::make_shared<platform::ImageView>(about->iconImageView()->frame());
-            view->setImage(std::move(icon));
-            about->setIconImage(view);
-        }
-    }
-    about->setVersionString(UtilityLongVersion());
-    about->setAboutString("");
-    about->setAppName(name);
-    about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
-    window->makeKeyAndOrderFront();
+    const std::string name = platform::Bundle::main().infoValue("CFBundleName");
+    showBundleAboutWindow(mWindow.get(), UtilityText("About %@", name), UtilityText("Close"),
+                          UtilityLongVersion());
 }
 
 void MCUtilityAppDelegate::performAction(std::string_view action, platform::Object* sender) {

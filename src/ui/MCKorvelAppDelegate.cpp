@@ -5,10 +5,17 @@
 #include "platform/services/Alert.h"
 #include "platform/services/MainThread.h"
 #include "platform/services/Workspace.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/SystemVersion.h"
+#include "platform/ui/Window.h"
+#include "ui/MCAboutWindowController.h"
 #include "ui/MCStatusCenter.h"
 #include "ui/additions/LocalisedString.h"
+#include "ui/windows/MCWindowContentView.h"
 
 namespace {
 
@@ -55,6 +62,43 @@ int RunAlert(platform::Alert& alert) {
 }  // namespace
 
 MCKorvelAppDelegate::MCKorvelAppDelegate() = default;
+
+std::string MCKorvelAppDelegate::bundleIconPath() {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    const std::string file = bundle.infoValue("CFBundleIconFile");
+    const size_t dot = file.rfind('.');
+    if (file.empty() || dot == std::string::npos) return {};
+    return bundle.pathForResource(file.substr(0, dot), file.substr(dot + 1), "");
+}
+
+void MCKorvelAppDelegate::adoptFamilyInterface() {
+    platform::Application::setInterfacePalette(MCWindowContentView::interfacePalette());
+    platform::Application::setDesktopIdentity(platform::Bundle::main().identifier(),
+                                              bundleIconPath());
+}
+
+void MCKorvelAppDelegate::showBundleAboutWindow(platform::Window* parent, const std::string& title,
+                                                const std::string& closeTitle,
+                                                const std::string& version) {
+    MCAboutWindowController* about = MCAboutWindowController::shared();
+    const platform::Bundle& bundle = platform::Bundle::main();
+    platform::Window* window = about->window();
+    window->setTitle(title);
+    window->setTransientParent(parent);
+    about->closeButton()->setTitle(closeTitle);
+    if (!dynamic_cast<platform::ImageView*>(about->iconImageView())) {
+        if (std::shared_ptr<platform::Image> icon = platform::Image::fromFile(bundleIconPath())) {
+            auto view = std::make_shared<platform::ImageView>(about->iconImageView()->frame());
+            view->setImage(std::move(icon));
+            about->setIconImage(view);
+        }
+    }
+    about->setVersionString(version);
+    about->setAboutString("");
+    about->setAppName(bundle.infoValue("CFBundleName"));
+    about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
+    window->makeKeyAndOrderFront();
+}
 MCKorvelAppDelegate::~MCKorvelAppDelegate() = default;
 
 int MCKorvelAppDelegate::showModalAlertWithStyle(int style, const std::string& title,

@@ -12,7 +12,8 @@
 
 namespace platform {
 class Control;
-}
+class Window;
+}  // namespace platform
 
 class MCKorvelAppDelegate : public platform::ApplicationDelegate, public XIUserAlertHandler {
 public:
@@ -42,6 +43,19 @@ public:
     // The address showHelpWindow opens for a tag.
     static std::string helpAddress(long tag);
     virtual void showAboutWindow() {}
+    // Fills the shared About window from the bundle (name, copyright, icon)
+    // with `title`, `closeTitle` and `version`, keeps it above `parent`, and
+    // shows it.
+    void showBundleAboutWindow(platform::Window* parent, const std::string& title,
+                               const std::string& closeTitle, const std::string& version);
+    // What every application of the family sets as it finishes launching:
+    // alerts, dialogs and menus in the windows' colours, and the desktop
+    // identity (the bundle's identifier and icon) that ties its windows to
+    // its desktop entry.
+    static void adoptFamilyInterface();
+    // The application's icon among the bundle's resources ("CFBundleIconFile");
+    // empty without one.
+    static std::string bundleIconPath();
     // Posts a user notification when the system allows it.
     void notifyUserWithTitle(const std::string& title, const std::string& message);
 

@@ -54,20 +54,8 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-check() {  # description, then a command that must succeed
-    local what=$1 attempt
-    shift
-    for attempt in 1 2 3 4 5 6; do
-        if "$@" >"$work/check.out" 2>&1; then
-            echo "ok: $what"
-            return
-        fi
-        sleep 0.5
-    done
-    cat "$work/check.out"
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-}
+# shellcheck source=../support/desktop-helpers.sh
+source "$(dirname "$0")/../support/desktop-helpers.sh"
 
 # Starts the viewer and waits for its window; sets pid and wid.
 start() {
@@ -82,38 +70,6 @@ start() {
     [ -n "$wid" ] || { echo "FAILED: the window never appeared"; cat "$work/err"; exit 1; }
     xdotool windowactivate --sync "$wid" 2>/dev/null
     sleep 1
-}
-
-finish() {
-    status=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            pid=
-            return
-        fi
-        sleep 0.1
-    done
-}
-
-ends_with_banner() {
-    tail -5 "$log" | head -2 | grep -q "Application was terminated normally" &&
-        tail -1 "$log" | grep -q -- '--\\/--'
-}
-
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
-        sed -E 's/^[^:]*: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1,\2,\3/'
-}
-
-geometry() {
-    local info
-    info=$(xwininfo -id "$wid")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
 }
 
 # The picture lies centred in the area above the bottom bars (56 pixels) and

@@ -1,0 +1,58 @@
+# What the desktop behaviour scripts share: checks tried again while the
+# desktop settles, waiting for the application to end, its log's end banner,
+# windows by name, screenshot pixels and the window's geometry. Sourced; uses
+# the caller's `work`, `failures`, `pid`, `wid` and `log`.
+
+check() {  # description, then a command that must succeed
+    local what=$1 attempt
+    shift
+    # The desktop settles on its own time (mapping, placing, painting), later
+    # on a loaded machine: a failing check is tried again for three seconds.
+    for attempt in 1 2 3 4 5 6; do
+        if "$@" >"$work/check.out" 2>&1; then
+            echo "ok: $what"
+            return
+        fi
+        sleep 0.5
+    done
+    cat "$work/check.out"
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+}
+
+# Waits up to 10 s for the application to end; its status in `status`.
+finish() {
+    status=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            pid=
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+ends_with_banner() {
+    tail -5 "$log" | head -2 | grep -q "Application was terminated normally" &&
+        tail -1 "$log" | grep -q -- '--\\/--'
+}
+
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# The pixel at x,y of a screenshot, as "r,g,b".
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
+        sed -E 's/^[^:]*: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1,\2,\3/'
+}
+
+# The window's client area on the screen in X, Y, WIDTH, HEIGHT.
+geometry() {
+    local info
+    info=$(xwininfo -id "$wid")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
