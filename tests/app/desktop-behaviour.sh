@@ -11,38 +11,13 @@ set -u
 utility=$1
 desktop_entry=$2
 
-for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import convert timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-if [ -z "${KORVEL_IN_XVFB:-}" ]; then
-    exec timeout -k 10 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
-        env KORVEL_IN_XVFB=1 bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-failures=0
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
-export LANG=C.UTF-8 LANGUAGE=
-unset QT_SCALE_FACTOR
+# shellcheck source=../support/desktop-helpers.sh
+source "$(dirname "$0")/../support/desktop-helpers.sh"
 log="$XDG_DATA_HOME/Application Support/Vexlor6/VexlorUtilityRenderLog.txt"
 
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-
-# shellcheck source=../support/desktop-helpers.sh
-source "$(dirname "$0")/../support/desktop-helpers.sh"
 
 # Starts the utility and waits for its main window; sets pid and wid.
 start() {

@@ -1,7 +1,35 @@
-# What the desktop behaviour scripts share: checks tried again while the
-# desktop settles, waiting for the application to end, its log's end banner,
-# windows by name, screenshot pixels and the window's geometry. Sourced; uses
-# the caller's `work`, `failures`, `pid`, `wid` and `log`.
+# What the desktop behaviour scripts share, sourced at their start: the run
+# on a fresh X server (the script again under xvfb-run; 77, skipped, when a
+# tool is missing), a private data and config folder in `work` removed at the
+# end (with the application `pid` and the window manager `wm` still running),
+# and then checks tried again while the desktop settles, waiting for the
+# application to end, its log's end banner, windows by name, screenshot
+# pixels and the window's geometry. The caller sets `log` and `wid`.
+
+for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import convert timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+if [ -z "${KORVEL_IN_XVFB:-}" ]; then
+    exec timeout -k 10 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
+        env KORVEL_IN_XVFB=1 bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+failures=0
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+export LANG=C.UTF-8 LANGUAGE=
+unset QT_SCALE_FACTOR
 
 check() {  # description, then a command that must succeed
     local what=$1 attempt
