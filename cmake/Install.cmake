@@ -58,20 +58,24 @@ configure_file(cmake/vexlor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
-# The utility: the bundle look-up finds <prefix>/share/<exe>/ from <prefix>/bin/<exe>.
-install(TARGETS vexlor-utility RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(DIRECTORY app/bundle/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility
-        COMPONENT runtime)
-install(FILES packaging/com.vexlor.VexlorUtility.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/Resources COMPONENT runtime)
-install(FILES packaging/com.vexlor.VexlorUtility.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
-install(FILES packaging/com.vexlor.VexlorUtility.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
-configure_file(packaging/com.vexlor.VexlorUtility.metainfo.xml
-               ${CMAKE_CURRENT_BINARY_DIR}/com.vexlor.VexlorUtility.metainfo.xml @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/com.vexlor.VexlorUtility.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+# An application of the family: the executable, its bundle (the bundle look-up
+# finds <prefix>/share/<exe>/ from <prefix>/bin/<exe>), desktop entry, icon and
+# metainfo, all named by the desktop identifier `id`.
+function(korvel_install_application exe bundle id)
+    install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    install(DIRECTORY ${bundle}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${exe} COMPONENT runtime)
+    install(FILES packaging/${id}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/${exe}/Resources COMPONENT runtime)
+    install(FILES packaging/${id}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
+    install(FILES packaging/${id}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
+    configure_file(packaging/${id}.metainfo.xml ${CMAKE_CURRENT_BINARY_DIR}/${id}.metainfo.xml
+                   @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${id}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+endfunction()
+korvel_install_application(vexlor-utility app/bundle com.vexlor.VexlorUtility)
 # Manual pages go compressed, as Debian's policy wants them.
 function(korvel_install_manual page)
     set(staged ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page})
@@ -84,6 +88,11 @@ korvel_install_manual(vexlor-utility.1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/main-window.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-utility/screenshots COMPONENT runtime
         OPTIONAL)
+# The viewer, installed as the utility is.
+if(TARGET vexlor-viewer)
+    korvel_install_application(vexlor-viewer viewer/bundle com.vexlor.VexlorViewer)
+    korvel_install_manual(vexlor-viewer.1)
+endif()
 if(TARGET vexlor-image)
     install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
     if(TARGET vexlor-image-platform)
@@ -93,6 +102,12 @@ if(TARGET vexlor-image)
                 COMPONENT runtime)
     endif()
     korvel_install_manual(vexlor-image.1)
+    # The desktop's thumbnailer entry, and the Radiance HDR type for the shared
+    # MIME database (whose own package rebuilds it by a trigger on the folder).
+    install(FILES packaging/vexlor.thumbnailer
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers COMPONENT runtime)
+    install(FILES packaging/vexlor-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+            RENAME vexlor.xml COMPONENT runtime)
 endif()
 if(TARGET vexlor-media)
     install(TARGETS vexlor-media RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)

@@ -17,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLTreeReader.h"
 #include "xml/XCXMLTree.h"
 
@@ -64,21 +65,6 @@ void CountFaults(benchmark::State& state, long before) {
     state.counters["faults/doc"] = benchmark::Counter(static_cast<double>(PageFaults() - before) /
                                                       static_cast<double>(state.iterations()));
 }
-
-class MemoryReadStream : public XIXMLReadStream {
-public:
-    explicit MemoryReadStream(const std::string& text) : mText(text) {}
-    size_t Read(char* buffer, size_t size) override {
-        size_t count = std::min(size, mText.size() - mPosition);
-        memcpy(buffer, mText.data() + mPosition, count);
-        mPosition += count;
-        return count;
-    }
-
-private:
-    const std::string& mText;
-    size_t mPosition = 0;
-};
 
 // Builds the tree our reader builds: whitespace-only text dropped, leading
 // whitespace of a text run dropped, comments and instructions kept.
@@ -140,7 +126,7 @@ void BM_KorvelParseOnly(benchmark::State& state) {
     const long faults = PageFaults();
     for (auto _ : state) {
         CountingParser parser;
-        MemoryReadStream in(text);
+        CXMLMemoryReadStream in(text);
         parser.Parse(&in);
         benchmark::DoNotOptimize(parser.count);
     }
@@ -174,7 +160,7 @@ void BM_Korvel(benchmark::State& state) {
     const long faults = PageFaults();
     for (auto _ : state) {
         CXMLTreeReader reader;
-        MemoryReadStream in(text);
+        CXMLMemoryReadStream in(text);
         std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&in));
         benchmark::DoNotOptimize(tree.get());
     }

@@ -16,7 +16,7 @@
 #include "image/xml/XCXMLImage.h"
 #include "support/FuzzImage.h"
 #include "support/FuzzSupport.h"
-#include "support/FuzzXML.h"
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLTreeReader.h"
 #include "xml/XCXMLTree.h"
 
@@ -32,9 +32,9 @@ void FillSentinel(XCXMLImage& image) {
 }
 
 std::string Encoded(const XCXMLImage& image) {
-    fuzzsupport::StringWriteStream out;
+    CXMLStringWriteStream out;
     image.Write(&out);
-    return out.text;
+    return out.Take();
 }
 
 // One run block of 16 digits may declare 2^32 - 1 pixels, so a short text can
@@ -70,7 +70,7 @@ void Decode(const uint8_t* data, size_t size) {
     XCXMLImage image;
     FillSentinel(image);
     try {
-        fuzzsupport::BytesReadStream in(data, size);
+        CXMLMemoryReadStream in(data, size);
         image.Read(&in);
     } catch (const std::exception&) {
         XCXMLImage sentinel;
@@ -83,7 +83,7 @@ void Decode(const uint8_t* data, size_t size) {
     if (image.pixel_count() == 0) return;
     const std::string text = Encoded(image);
     XCXMLImage back;
-    fuzzsupport::BytesReadStream in(text);
+    CXMLMemoryReadStream in(text);
     back.Read(&in);
     FUZZ_CHECK(fuzzsupport::SamePixels(image, back), "re-encoded image decodes different");
 }
@@ -108,7 +108,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
         return;
     }
     XCXMLImage back;
-    fuzzsupport::BytesReadStream in(text);
+    CXMLMemoryReadStream in(text);
     back.Read(&in);
     FUZZ_CHECK(fuzzsupport::SamePixels(*image, back), "encoded image decodes different");
 
@@ -118,12 +118,10 @@ void RoundTrip(const uint8_t* data, size_t size) {
     XIXMLElement* element = tree.GetRoot()->AddElement(tree.GetKey("image"));
     image->Clone();           // the element's count
     element->AddData(image);  // the tree gives it back
-    fuzzsupport::StringWriteStream document;
-    tree.Write(&document);
+    const std::string document = tree.WriteToString();
     ImageReader images;
     CXMLTreeReader reader(&images);
-    fuzzsupport::BytesReadStream documentIn(document.text);
-    std::unique_ptr<XCXMLTree> read(reader.ReadTree(&documentIn));
+    std::unique_ptr<XCXMLTree> read(reader.ReadTree(document.data(), document.size()));
     FUZZ_CHECK(images.image != nullptr, "document lost its image");
     FUZZ_CHECK(fuzzsupport::SamePixels(*image, *images.image),
                "image carried in a document decodes different");

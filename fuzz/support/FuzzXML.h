@@ -1,44 +1,14 @@
-// In-memory streams for the fuzz targets of the XML library, and a structural
-// comparison of two documents.
+// A structural comparison of two documents, for the fuzz targets of the XML
+// library.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "xml/XCXMLTree.h"
 #include "xml/XIXMLNode.h"
-#include "xml/XIXMLStream.h"
 
 namespace fuzzsupport {
-
-class BytesReadStream : public KorvelXML::XIXMLReadStream {
-public:
-    explicit BytesReadStream(std::string_view text) : mText(text) {}
-    BytesReadStream(const uint8_t* data, size_t size)
-        : mText(reinterpret_cast<const char*>(data), size) {}
-    size_t Read(char* buffer, size_t size) override {
-        const size_t count = size < mText.size() - mPosition ? size : mText.size() - mPosition;
-        std::memcpy(buffer, mText.data() + mPosition, count);
-        mPosition += count;
-        return count;
-    }
-
-private:
-    std::string_view mText;
-    size_t mPosition = 0;
-};
-
-class StringWriteStream : public KorvelXML::XIXMLWriteStream {
-public:
-    size_t Write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-        return size;
-    }
-    std::string text;
-};
 
 inline bool SameText(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return a == b;

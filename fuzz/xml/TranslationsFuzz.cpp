@@ -11,7 +11,6 @@
 
 #include "foundation/CUnicode.h"
 #include "support/FuzzSupport.h"
-#include "support/FuzzXML.h"
 #include "xml/CXMLTreeReader.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -23,8 +22,7 @@ using namespace KorvelXML;
 std::map<std::string, std::string> Expected(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> table;
     CXMLTreeReader reader;
-    fuzzsupport::BytesReadStream in(data, size);
-    std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&in));
+    std::unique_ptr<XCXMLTree> tree(reader.ReadTree(data, size));
     XIXMLElement* root = tree->GetRoot();
     XIXMLElement* strings = root->FindElement(tree->GetKey("KorvelLocalizableStrings"));
     FUZZ_CHECK(strings != nullptr, "loaded a file without KorvelLocalizableStrings");

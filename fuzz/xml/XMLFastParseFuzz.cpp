@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/FuzzSupport.h"
-#include "support/FuzzXML.h"
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLParser.h"
 
 namespace {
@@ -63,7 +63,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const char skip = static_cast<char>(data[0]);
-    fuzzsupport::BytesReadStream in(data + 1, size - 1);
+    CXMLMemoryReadStream in(data + 1, size - 1);
     Recorder fast(skip);
     std::string fastError;
     bool fastOk = true;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (skip != 0) return 0;
 
-    fuzzsupport::BytesReadStream again(data + 1, size - 1);
+    CXMLMemoryReadStream again(data + 1, size - 1);
     Recorder full(0);
     bool fullOk = true;
     try {

@@ -49,9 +49,7 @@ bool Representable(const XIXMLElement* element) {
 }
 
 std::string Written(const XCXMLTree& tree) {
-    fuzzsupport::StringWriteStream out;
-    tree.Write(&out);
-    return out.text;
+    return tree.WriteToString();
 }
 
 }  // namespace
@@ -65,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<XCXMLTree> tree;
     try {
         CXMLTreeReader reader;
-        fuzzsupport::BytesReadStream in(data, size);
-        tree.reset(reader.ReadTree(&in));
+        tree.reset(reader.ReadTree(data, size));
     } catch (const std::exception&) {
         return 0;
     }
@@ -83,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<XCXMLTree> again;
     try {
         CXMLTreeReader reader;
-        fuzzsupport::BytesReadStream in(text);
-        again.reset(reader.ReadTree(&in));
+        again.reset(reader.ReadTree(text.data(), text.size()));
     } catch (const std::exception& e) {
         fuzzsupport::Fail("written document does not read back (%s):\n%s", e.what(), text.c_str());
     }

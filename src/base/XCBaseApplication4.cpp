@@ -30,6 +30,7 @@
 #include "image/services/XCImageTool.h"
 #include "platform/CrashReports.h"
 #include "platform/CrashSymbols.h"
+#include "platform/SystemCrashRecord.h"
 #include "sysinfo/XCSystemInfo.h"
 #include "xml/XCTranslationsMgr.h"
 
@@ -228,6 +229,15 @@ std::string CollectionPrefix(const std::string& applicationName) {
     return applicationName + "_DiagnosticReports_";
 }
 
+// The time (seconds since the epoch) of a collection stamp in local time.
+long long StampTime(const std::string& stamp) {
+    struct tm local = {};
+    if (!strptime(stamp.c_str(), "%Y-%m-%d-%H%M%S", &local)) return 0;
+    local.tm_isdst = -1;
+    const time_t when = mktime(&local);
+    return when == static_cast<time_t>(-1) ? 0 : static_cast<long long>(when);
+}
+
 // Removes the oldest collections of `prefix` directly inside `userFolder`
 // so that nine remain.
 void PruneCollections(const std::string& userFolder, const std::string& prefix) {
@@ -418,6 +428,10 @@ void XCBaseApplication4::CollectDiagnosticReports() {
     PruneCollections(userFolder.str(), prefix);
     PruneKeptLogs(GetReporterPath(false));
 
+    // The previous start made the newest collection so far.
+    const std::vector<std::string> earlier = DiagnosticCollections();
+    long long previousStart = earlier.empty() ? 0 : StampTime(earlier.back().substr(prefix.size()));
+
     const CChemin collection = userFolder.Ajoute(collectionName.c_str());
     collection.CreerRepertoire(nullptr);
 
@@ -452,17 +466,47 @@ void XCBaseApplication4::CollectDiagnosticReports() {
             std::sort(found.begin(), found.end(), ByPath);
             const CChemin& newest = found.back();
             const std::string copy = collection.Ajoute(newest.DonneNom()).str();
+            struct stat reportStat;
+            const bool stated = stat(newest.str().c_str(), &reportStat) == 0;
+            const std::string name = newest.DonneNom();
+            // Made readable once, when it is the previous run's: a crash
+            // report older than that run's last log line was made readable
+            // before; a hang report (its run went on logging after it) when
+            // it was written after the previous start.
+            const bool previousRun =
+                platform::isCrashReportName(name, mApplicationName) &&
+                (!hadLog || !WrittenBefore(newest.str(), logStat.st_mtim) ||
+                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".hang") == 0 && stated &&
+                  reportStat.st_mtim.tv_sec >= previousStart));
             if (!Korvel::CopyFileTail(newest.str(), copy, kPreviousLogMaxBytes))
                 mCollectionProblems.push_back(
                     "XCBaseApplication4::CollectDiagnosticReports : the report " + newest.str() +
                     " could not be copied into " + collection.str() + ": " + strerror(errno));
-            else if (platform::isCrashReportName(newest.DonneNom(), mApplicationName) &&
-                     (!hadLog || !WrittenBefore(newest.str(), logStat.st_mtim)))
-                // Made readable once, when it is the previous run's: a report
-                // older than that run's last log line was made readable before.
+            else if (previousRun)
                 MakeReportReadable(copy);
+            // The system's record is wanted only when newer than ours.
+            if (stated)
+                previousStart = std::max<long long>(previousStart, reportStat.st_mtim.tv_sec + 1);
         }
     }
+    KeepSystemCrashRecord(collection.str(), previousStart);
+}
+
+void XCBaseApplication4::KeepSystemCrashRecord(const std::string& collection, long long since) {
+    char executable[4096];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) return;
+    executable[length] = '\0';
+    const std::string record = platform::systemCrashRecord(executable, since);
+    if (record.empty()) return;
+    const std::string path =
+        CChemin(collection).Ajoute((mApplicationName + "_coredumpctl.txt").c_str()).str();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << record;
+    out.close();
+    if (!out)
+        mCollectionProblems.push_back("XCBaseApplication4::CollectDiagnosticReports : " + path +
+                                      " could not be written");
 }
 
 bool XCBaseApplication4::InitMediaDataBase() {

@@ -169,6 +169,9 @@ private:
     // Replaces the collected copy of one of the application's own crash
     // reports by its readable form; the raw one is kept beside it.
     void MakeReportReadable(const std::string& copy);
+    // Keeps in `collection` the system's record (coredumpctl) of this
+    // program's newest crash at or after `since`, when there is one.
+    void KeepSystemCrashRecord(const std::string& collection, long long since);
     void KeepPreviousLog(const std::string& log, const Korvel::CChemin& collection,
                          const std::string& stamp);
 

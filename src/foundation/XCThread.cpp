@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "foundation/KvThrow.h"
+#include "foundation/ThreadStacks.h"
 #include "foundation/XCReporter.h"
 
 namespace Korvel {
@@ -187,6 +188,8 @@ int XCThread::Start() {
 }
 
 void XCThread::Entry() {
+    // Crash and hang reports show this thread's stack.
+    ThreadStackRegistration registration;
     mRunning.store(true, std::memory_order_release);
     SetName(mName ? mName : "XCThread");
     if (!OpenStartGate()) {

@@ -38,6 +38,17 @@ unsigned LoadHdr(const std::string& path, LoadedImage& out, const qrx_log* log) 
     return QRX::QRX_IMAGE_OK;
 }
 
+unsigned LoadHdrReduced(const std::string& path, unsigned side, LoadedImage& out,
+                        const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_hdr>();
+    const unsigned code = QRX::qrx_hdrtool(log).load_reduced(path, side, *image);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.file = {"HDR", image->file_width, image->file_height, false, 3, 32};
+    out.image = std::move(image);
+    out.hdr = true;
+    return QRX::QRX_IMAGE_OK;
+}
+
 bool InfoHdr(const std::string& path, ImageFileInfo& out) {
     uint32_t width = 0, height = 0;
     if (QRX::qrx_hdrtool().size(path, width, height) != QRX::QRX_IMAGE_OK) return false;
@@ -107,6 +118,17 @@ unsigned LoadPsd(const std::string& path, LoadedImage& out, const qrx_log* log) 
     return LoadOwn<QRX::qrx_psdtool>(path, out, log, "PSD");
 }
 
+unsigned LoadPsdReduced(const std::string& path, unsigned side, LoadedImage& out,
+                        const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    QRX::qrx_image_layout file;
+    const unsigned code = QRX::qrx_psdtool(log).load_reduced(path, side, *image, file);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.image = std::move(image);
+    out.file = InfoOf("PSD", file);
+    return QRX::QRX_IMAGE_OK;
+}
+
 bool InfoPsd(const std::string& path, ImageFileInfo& out) {
     if (InfoOwn<QRX::qrx_psdtool>(path, out, "PSD")) return true;
     // A depth or colour mode the reader does not decode still has a header.
@@ -140,6 +162,18 @@ unsigned LoadFreeImage(const std::string& path, LoadedImage& out, const qrx_log*
     std::string format;
     QRX::qrx_image_layout file;
     const unsigned code = ImageTool(log).load_deep(path, *image, &format, &file);
+    if (code != QRX::QRX_IMAGE_OK) return code;
+    out.file = InfoOf(format.c_str(), file);
+    out.image = std::move(image);
+    return QRX::QRX_IMAGE_OK;
+}
+
+unsigned LoadFreeImageReduced(const std::string& path, unsigned side, LoadedImage& out,
+                              const qrx_log* log) {
+    auto image = std::make_unique<qrx_image_RGBAn8>();
+    std::string format;
+    QRX::qrx_image_layout file;
+    const unsigned code = ImageTool(log).load_reduced(path, side, *image, &format, &file);
     if (code != QRX::QRX_IMAGE_OK) return code;
     out.file = InfoOf(format.c_str(), file);
     out.image = std::move(image);
@@ -184,12 +218,27 @@ ImageCodecs::ImageCodecs() {
     using Type = XCExtensionTool;
     // Extensions come from the file-type table's read lists, the one list.
     const auto reads = &Type::ReadExtensionsOf;
-    add({"HDR", Type::eFileTypeHDRI, CodecKind::kHdr, reads(Type::eFileTypeHDRI), false, true,
-         &LoadHdr, &InfoHdr, &SaveHdr});
+    ImageCodec hdr{"HDR",           Type::eFileTypeHDRI,
+                   CodecKind::kHdr, reads(Type::eFileTypeHDRI),
+                   false,           true,
+                   &LoadHdr,        &InfoHdr,
+                   &SaveHdr};
+    hdr.loadReduced = &LoadHdrReduced;
+    add(std::move(hdr));
     add({"TGA", Type::eFileTypeTGA, CodecKind::kPicture, reads(Type::eFileTypeTGA), false, true,
          &LoadTga, &InfoTga, &SaveTga, true});
-    add({"PSD", Type::eFileTypePhotoshop, CodecKind::kPicture, reads(Type::eFileTypePhotoshop),
-         false, true, &LoadPsd, &InfoPsd, &SavePsd, true});
+    ImageCodec psd{"PSD",
+                   Type::eFileTypePhotoshop,
+                   CodecKind::kPicture,
+                   reads(Type::eFileTypePhotoshop),
+                   false,
+                   true,
+                   &LoadPsd,
+                   &InfoPsd,
+                   &SavePsd,
+                   true};
+    psd.loadReduced = &LoadPsdReduced;
+    add(std::move(psd));
     // FreeImage decides by content; the extension only chooses the writer.
     struct FreeImageRow {
         Type::EFileType type;
@@ -205,17 +254,13 @@ ImageCodecs::ImageCodecs() {
             reads(row.type), false,          false,
             &LoadFreeImage,  &InfoFreeImage, row.saveAs ? SaveFreeImage(row.saveAs) : nullptr};
         codec.takesQuality = row.type == Type::eFileTypeJPEG;
+        codec.loadReduced = &LoadFreeImageReduced;
         add(std::move(codec));
     }
-    add({"FreeImage",
-         Type::eFileTypeNone,
-         CodecKind::kPicture,
-         {},
-         true,
-         false,
-         &LoadFreeImage,
-         &InfoFreeImage,
-         {}});
+    ImageCodec anyFile{"FreeImage", Type::eFileTypeNone, CodecKind::kPicture, {}, true,
+                       false,       &LoadFreeImage,      &InfoFreeImage,      {}};
+    anyFile.loadReduced = &LoadFreeImageReduced;
+    add(std::move(anyFile));
 }
 
 void ImageCodecs::add(ImageCodec codec) {
@@ -335,6 +380,11 @@ unsigned ImageCodecs::load(const std::string& path, LoadedImage& out, const qrx_
     return loadWith(readers(path, movies), path, out, log);
 }
 
+unsigned ImageCodecs::loadReduced(const std::string& path, unsigned side, LoadedImage& out,
+                                  const qrx_log* log, bool movies) const {
+    return loadWith(readers(path, movies), path, out, log, side);
+}
+
 unsigned ImageCodecs::loadByContent(const std::string& path, LoadedImage& out,
                                     const qrx_log* log) const {
     std::vector<const ImageCodec*> rows;
@@ -351,12 +401,14 @@ unsigned ImageCodecs::loadByContent(const std::string& path, LoadedImage& out,
 }
 
 unsigned ImageCodecs::loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
-                               LoadedImage& out, const qrx_log* log) const {
+                               LoadedImage& out, const qrx_log* log, unsigned side) const {
     unsigned first = QRX::QRX_IMAGE_CANNOT_OPEN;
     bool tried = false;
     for (const ImageCodec* row : rows) {
         LoadedImage loaded;
-        const unsigned code = row->load(path, loaded, log);
+        const unsigned code = side > 0 && row->loadReduced
+                                  ? row->loadReduced(path, side, loaded, log)
+                                  : row->load(path, loaded, log);
         if (code == QRX::QRX_IMAGE_OK && loaded.image) {
             // Every row hands out top-down pixels.
             if (loaded.image->y_inverted && !loaded.hdr) {
@@ -438,9 +490,20 @@ unsigned ImageCodecs::SaveWith(const ImageCodec& row, const std::string& path,
 }
 
 std::vector<std::string> ImageCodecs::writtenExtensions() const {
+    return extensionsOfRows([](const ImageCodec& row) { return static_cast<bool>(row.save); });
+}
+
+std::vector<std::string> ImageCodecs::readExtensions(bool movies) const {
+    return extensionsOfRows([movies](const ImageCodec& row) {
+        return row.load && (movies || row.kind != CodecKind::kMovie);
+    });
+}
+
+std::vector<std::string> ImageCodecs::extensionsOfRows(
+    const std::function<bool(const ImageCodec&)>& wanted) const {
     std::vector<std::string> extensions;
     for (const auto& row : mRows)
-        if (row->save)
+        if (wanted(*row))
             for (const std::string& extension : row->extensions)
                 if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
                     extensions.push_back(extension);

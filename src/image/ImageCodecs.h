@@ -82,6 +82,13 @@ struct ImageCodec {
     bool alwaysStraight = false;
     // The save takes CodecOptions::quality (JPEG's).
     bool takesQuality = false;
+    // A load for a picture wanted no larger than `side` on its longer side,
+    // where the codec can do it for less than a whole decode: a picture at
+    // least that large (or the fitted size itself), which the caller fits.
+    // Null: `load` serves.
+    using LoadReduced = std::function<unsigned(const std::string& path, unsigned side,
+                                               LoadedImage& out, const QRX::qrx_log* log)>;
+    LoadReduced loadReduced = nullptr;
 };
 
 class ImageCodecs {
@@ -127,6 +134,12 @@ public:
     // image result codes) when none succeeds.
     [[nodiscard]] unsigned load(const std::string& path, LoadedImage& out,
                                 const QRX::qrx_log* log = nullptr, bool movies = false) const;
+    // load() for a picture wanted no larger than `side` on its longer side:
+    // rows with a reduced load decode less (see ImageCodec::loadReduced), the
+    // others whole; the picture may be larger than `side`.
+    [[nodiscard]] unsigned loadReduced(const std::string& path, unsigned side, LoadedImage& out,
+                                       const QRX::qrx_log* log = nullptr,
+                                       bool movies = false) const;
     // Loads `path` whatever its name says (bytes held in a file without a
     // name, say): first the codecs that have the last word on their types
     // (HDR, TGA, PSD) whose header query accepts the file, then the rows open
@@ -153,6 +166,9 @@ public:
                                   const QRX::qrx_log* log = nullptr) const;
     // Every extension written, in the order of the writers, for help texts.
     [[nodiscard]] std::vector<std::string> writtenExtensions() const;
+    // Every extension read, in the order of the readers (movie rows only
+    // with `movies`), for open dialogs and folder browsing.
+    [[nodiscard]] std::vector<std::string> readExtensions(bool movies) const;
 
     // Lower case extension of a path after its last dot (empty without one).
     static std::string ExtensionOf(std::string_view path);
@@ -163,8 +179,10 @@ public:
 private:
     ImageCodecs();
     bool named(std::string_view extension) const;
+    std::vector<std::string> extensionsOfRows(
+        const std::function<bool(const ImageCodec&)>& wanted) const;
     unsigned loadWith(const std::vector<const ImageCodec*>& rows, const std::string& path,
-                      LoadedImage& out, const QRX::qrx_log* log) const;
+                      LoadedImage& out, const QRX::qrx_log* log, unsigned side = 0) const;
     static unsigned SaveWith(const ImageCodec& row, const std::string& path,
                              const QRX::qrx_image_RGBAn8& image, const QRX::qrx_log* log,
                              const CodecOptions& options = {});

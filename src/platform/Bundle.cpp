@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLParser.h"
 
 namespace platform {
@@ -35,22 +36,6 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     result += name;
     return result;
 }
-
-// A read stream over text held in memory.
-class TextReadStream : public KorvelXML::XIXMLReadStream {
-public:
-    explicit TextReadStream(std::string_view text) : mText(text) {}
-    size_t Read(char* buffer, size_t size) override {
-        const size_t n = std::min(size, mText.size() - mPosition);
-        std::memcpy(buffer, mText.data() + mPosition, n);
-        mPosition += n;
-        return n;
-    }
-
-private:
-    std::string_view mText;
-    size_t mPosition = 0;
-};
 
 // Reads the top dictionary of a property list as the parser reports it:
 // <key> elements name the value element that follows them.
@@ -117,7 +102,7 @@ std::string executablePath() {
 
 std::map<std::string, std::string> parseInfoPlist(std::string_view xml) {
     PlistReader reader;
-    TextReadStream stream(xml);
+    KorvelXML::CXMLMemoryReadStream stream(xml);
     try {
         reader.Parse(&stream);
     } catch (const std::exception&) {

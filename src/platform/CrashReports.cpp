@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/ThreadStacks.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -39,6 +40,9 @@ char gAltStack[64 * 1024];
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Reports of one second beyond this many are not written.
 const int kMaxSuffix = 1000;
+// How long a report waits for the other threads to record their stacks.
+const int kThreadAnswerMilliseconds = 300;
+std::atomic<bool> gInstalled{false};
 
 // A small fixed buffer that appends text and numbers without allocating.
 struct Line {
@@ -169,6 +173,10 @@ void writeAll(int fd, const char* text, size_t length) {
         text += n;
         length -= static_cast<size_t>(n);
     }
+}
+
+void writeText(int fd, const char* text) {
+    writeAll(fd, text, strlen(text));
 }
 
 void writeLine(int fd, const Line& line) {
@@ -309,36 +317,54 @@ void writeRegisters(int fd, const void* context) {
     writeLine(fd, line);
 }
 
-uintptr_t programCounter(const void* context) {
-    if (!context) return 0;
-    const auto* uc = static_cast<const ucontext_t*>(context);
-#if defined(__x86_64__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__aarch64__)
-    return uc->uc_mcontext.pc;
-#else
-    return 0;
-#endif
+// One thread's frames, each with its binary.
+void writeFrames(int fd, const BinaryTable& table, const uintptr_t* frames, int count) {
+    for (int i = 0; i < count; ++i)
+        writeFrame(fd, table, i, frames[i]);
 }
 
-// The crashing thread's return addresses, starting at the faulting
-// instruction: the frames of the handler itself are left out.
-void writeBacktrace(int fd, const BinaryTable& table, const void* context) {
-    void* frames[kMaxCrashFrames];
-    const int count = backtrace(frames, kMaxCrashFrames);
-    const uintptr_t pc = programCounter(context);
-    int first = 0;
-    while (first < count && reinterpret_cast<uintptr_t>(frames[first]) != pc)
-        ++first;
-    int index = 0;
-    if (first == count) {
-        // The unwinder did not get through the signal frame: the faulting
-        // instruction, then what it did find beyond this handler.
-        if (pc) writeFrame(fd, table, index++, pc);
-        first = pc ? count : 1;
-    }
-    for (int i = first; i < count; ++i)
-        writeFrame(fd, table, index++, reinterpret_cast<uintptr_t>(frames[i]));
+// The other threads: those registered for captures with their stacks, then
+// the rest of the process's threads by name alone.
+struct ThreadsContext {
+    int fd;
+    const BinaryTable* table;
+    pid_t self;
+};
+
+void writeThreadHeader(int fd, pid_t tid, const char* name, const char* note,
+                       bool markMain = true) {
+    Line line;
+    line.add("\nThread ");
+    line.addNumber(tid);
+    line.add(" \"");
+    line.add(name);
+    line.add("\"");
+    if (markMain && tid == getpid()) line.add(" (main)");
+    line.add(note);
+    line.add("\n");
+    writeLine(fd, line);
+}
+
+void writeCapturedThread(const Korvel::ThreadStack& stack, void* data) {
+    const auto* context = static_cast<const ThreadsContext*>(data);
+    writeThreadHeader(context->fd, stack.tid, stack.name,
+                      stack.answered ? ":" : " (no stack: it did not answer in time)");
+    if (stack.answered) writeFrames(context->fd, *context->table, stack.frames, stack.frameCount);
+}
+
+void writeUnregisteredThread(pid_t tid, void* data) {
+    const auto* context = static_cast<const ThreadsContext*>(data);
+    if (tid == context->self || Korvel::IsThreadStackRegistered(tid)) return;
+    char name[16];
+    Korvel::ReadThreadName(tid, name);
+    writeThreadHeader(context->fd, tid, name, " (no stack: not registered)");
+}
+
+void writeOtherThreads(int fd, const BinaryTable& table, pid_t self) {
+    ThreadsContext context = {fd, &table, self};
+    if (!Korvel::CaptureThreadStacks(kThreadAnswerMilliseconds, writeCapturedThread, &context))
+        writeText(fd, "\n(the other threads' stacks could not be taken)\n");
+    Korvel::ForEachThread(writeUnregisteredThread, &context);
 }
 
 void writeBinaries(int fd, const BinaryTable& table) {
@@ -404,6 +430,54 @@ std::atomic<pid_t> gReportingThread{0};
     _exit(128 + sig);
 }
 
+// Creates a new report file <folder>/<name>_<stamp>[_<n>]<extension> for a
+// report made at `now`; -1 when none can be made.
+int openReport(time_t now, const char* extension) {
+    // A report never replaces another: a second one in the same second gets
+    // the next free numeric suffix.
+    Line path;
+    path.add(gFolder);
+    path.add("/");
+    path.add(gName);
+    path.add("_");
+    addTime(path, now, gUtcOffset, "-", "");
+    const size_t stem = path.length;
+    int fd = -1;
+    for (int suffix = 0; suffix < kMaxSuffix && fd < 0; ++suffix) {
+        path.length = stem;
+        path.text[stem] = '\0';
+        if (suffix > 0) {
+            path.add("_");
+            path.addNumber(suffix);
+        }
+        path.add(extension);
+        fd = open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
+// The first lines of a report: the application, its version and process.
+void writeHead(int fd) {
+    Line head;
+    head.add("Application: ");
+    head.add(gName);
+    head.add("\nVersion: ");
+    head.add(gVersion);
+    head.add("\nProcess: ");
+    head.addNumber(getpid());
+    head.add("\n");
+    writeLine(fd, head);
+}
+
+void writeTime(int fd, time_t now) {
+    Line line;
+    line.add("Time: ");
+    addTime(line, now, gUtcOffset, " ", ":");
+    line.add("\n");
+    writeLine(fd, line);
+}
+
 void onFatalSignal(int sig, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -422,39 +496,11 @@ void onFatalSignal(int sig, siginfo_t* info, void* context) {
     }
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-
-    // A report never replaces another: a second crash in the same second
-    // gets the next free numeric suffix.
-    Line path;
-    path.add(gFolder);
-    path.add("/");
-    path.add(gName);
-    path.add("_");
-    addTime(path, now.tv_sec, gUtcOffset, "-", "");
-    const size_t stem = path.length;
-    int fd = -1;
-    for (int suffix = 0; suffix < kMaxSuffix && fd < 0; ++suffix) {
-        path.length = stem;
-        path.text[stem] = '\0';
-        if (suffix > 0) {
-            path.add("_");
-            path.addNumber(suffix);
-        }
-        path.add(".crash");
-        fd = open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = openReport(now.tv_sec, ".crash");
     if (fd >= 0) {
-        char threadName[17] = "";
-        prctl(PR_GET_NAME, threadName, 0, 0, 0);
+        writeHead(fd);
         Line head;
-        head.add("Application: ");
-        head.add(gName);
-        head.add("\nVersion: ");
-        head.add(gVersion);
-        head.add("\nProcess: ");
-        head.addNumber(getpid());
-        head.add("\nSignal: ");
+        head.add("Signal: ");
         head.addNumber(sig);
         head.add(" (");
         head.add(signalName(sig));
@@ -475,27 +521,42 @@ void onFatalSignal(int sig, siginfo_t* info, void* context) {
                 head.addNumber(info->si_pid);
             }
         }
-        head.add("\nTime: ");
-        addTime(head, now.tv_sec, gUtcOffset, " ", ":");
         head.add("\n");
         writeLine(fd, head);
+        writeTime(fd, now.tv_sec);
         writeRegisters(fd, context);
 
         const BinaryTable& table = gBinaryTables[gCurrentTable.load()];
-        Line thread;
-        thread.add("\nThread ");
-        thread.addNumber(self);
-        thread.add(" \"");
-        thread.add(threadName);
-        thread.add("\" (crashed):\n");
-        writeLine(fd, thread);
-        writeBacktrace(fd, table, context);
+        char threadName[17] = "";
+        prctl(PR_GET_NAME, threadName, 0, 0, 0);
+        writeThreadHeader(fd, self, threadName, " (crashed):", false);
+        uintptr_t frames[kMaxCrashFrames];
+        writeFrames(fd, table, frames, Korvel::RecordOwnStack(context, frames, kMaxCrashFrames));
+        writeOtherThreads(fd, table, self);
         writeBinaries(fd, table);
         writeLogTail(fd);
         close(fd);
     }
     errno = savedErrno;
     dieWith(sig);
+}
+
+void writeHangTo(int fd, double seconds, time_t now) {
+    writeHead(fd);
+    Line line;
+    line.add("Hang: the main loop has not turned for ");
+    line.addNumber(static_cast<long long>(seconds));
+    line.add(" s\n");
+    writeLine(fd, line);
+    writeTime(fd, now);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    char threadName[17] = "";
+    prctl(PR_GET_NAME, threadName, 0, 0, 0);
+    writeThreadHeader(fd, self, threadName, " (writing this report)");
+    const BinaryTable& table = gBinaryTables[gCurrentTable.load()];
+    writeOtherThreads(fd, table, self);
+    writeBinaries(fd, table);
+    writeLogTail(fd);
 }
 
 bool isDigits(std::string_view text) {
@@ -525,14 +586,18 @@ std::string crashReportName(const std::string& applicationName, long long when,
 
 bool isCrashReportName(std::string_view name, std::string_view applicationName) {
     // <applicationName>_YYYY-MM-DD-HHMMSS[_N].crash
-    const std::string_view extension = ".crash";
-    if (name.size() < applicationName.size() + 1 + 17 + extension.size() ||
+    const auto endsWith = [name](std::string_view extension) {
+        return name.size() >= extension.size() &&
+               name.substr(name.size() - extension.size()) == extension;
+    };
+    if (!endsWith(".crash") && !endsWith(".hang")) return false;
+    if (name.size() < applicationName.size() + 1 + 17 + 5 ||
         name.substr(0, applicationName.size()) != applicationName ||
-        name[applicationName.size()] != '_' ||
-        name.substr(name.size() - extension.size()) != extension)
+        name[applicationName.size()] != '_')
         return false;
     std::string_view rest = name.substr(applicationName.size() + 1);
-    rest.remove_suffix(extension.size());
+    rest.remove_suffix(name.size() - name.rfind('.'));
+    if (rest.size() < 17) return false;
     const std::string_view stamp = rest.substr(0, 17);
     for (size_t i = 0; i < stamp.size(); ++i) {
         const bool dash = i == 4 || i == 7 || i == 10;
@@ -605,6 +670,9 @@ bool installCrashReporter(const std::string& folder, const std::string& applicat
     void* warmUp[4];
     backtrace(warmUp, 4);
 
+    // The main thread's stack is taken with the others'.
+    Korvel::RegisterThreadStack();
+
     // A stack of its own, so that a stack overflow can still be reported.
     stack_t stack = {};
     stack.ss_sp = gAltStack;
@@ -617,7 +685,21 @@ bool installCrashReporter(const std::string& folder, const std::string& applicat
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals)
         sigaction(sig, &action, nullptr);
+    gInstalled.store(true);
     return true;
+}
+
+bool crashReporterInstalled() {
+    return gInstalled.load();
+}
+
+bool writeHangReport(double seconds) {
+    if (!gInstalled.load()) return false;
+    const time_t now = time(nullptr);
+    const int fd = openReport(now, ".hang");
+    if (fd < 0) return false;
+    writeHangTo(fd, seconds, now);
+    return close(fd) == 0;
 }
 
 }  // namespace platform

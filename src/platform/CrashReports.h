@@ -24,7 +24,9 @@ constexpr size_t kMaxCrashBinaries = 512;
 // report holds the signal, its code and the fault address, the time, the
 // version, the process id, the crashing thread's registers, id, name and
 // return addresses (each with its binary and the address in that binary's
-// file), the loaded binaries with their build ids, and the last lines of the
+// file), every other thread with its name and, for the threads registered
+// for stack captures (Korvel::RegisterThreadStack; the installing thread is),
+// its return addresses, the loaded binaries with their build ids, and the last lines of the
 // log at `logPath` (when given). symbolizeCrashReport makes it readable later.
 // A fault while the report is written ends the process the default way; a
 // fault in another thread meanwhile waits for the report. Installing first
@@ -32,6 +34,16 @@ constexpr size_t kMaxCrashBinaries = 512;
 // False when the folder cannot be made or the texts are too long to be kept.
 bool installCrashReporter(const std::string& folder, const std::string& applicationName,
                           const std::string& version, const std::string& logPath = {});
+
+// Whether installCrashReporter succeeded in this process.
+bool crashReporterInstalled();
+
+// Writes a hang report beside the crash reports, named like them but ending
+// in ".hang": the main loop has not turned for `seconds`; every thread's
+// stack, the binaries and the log's end, as a crash report has them. Not for
+// a signal handler. False when the reporter is not installed or the report
+// cannot be made.
+bool writeHangReport(double seconds);
 
 // Gathers the loaded binaries again for the reports (installCrashReporter does
 // it once); to be called after loading a library at run time.
@@ -43,7 +55,8 @@ std::string crashReportName(const std::string& applicationName, long long when,
                             long utcOffsetSeconds);
 
 // Whether `name` is one of the application's report names:
-// <applicationName>_<YYYY-MM-DD-HHMMSS>[_<number>].crash.
+// <applicationName>_<YYYY-MM-DD-HHMMSS>[_<number>].crash, or the same
+// ending in ".hang".
 bool isCrashReportName(std::string_view name, std::string_view applicationName);
 
 // Removes the application's reports (regular files with report names) in

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "foundation/KvThrow.h"
+#include "xml/CXMLMemoryStream.h"
 #include "xml/XCXMLNode.h"
 
 namespace KorvelXML {
@@ -69,6 +70,16 @@ XCXMLTree* CXMLTreeReader::ReadTree(XIXMLReadStream* stream) {
     mTree = nullptr;
     mCurrent = nullptr;
     return tree;
+}
+
+XCXMLTree* CXMLTreeReader::ReadTree(const void* data, size_t size) {
+    CXMLMemoryReadStream stream(data, size);
+    return ReadTree(&stream);
+}
+
+XCXMLTree* CXMLTreeReader::ReadTreeFromString(const char* text) {
+    CXMLMemoryReadStream stream(text);
+    return ReadTree(&stream);
 }
 
 XCXMLElement* CXMLTreeReader::Current() const {

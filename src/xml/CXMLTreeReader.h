@@ -27,6 +27,12 @@ public:
 
     // Parses a whole document into a new tree owned by the caller.
     [[nodiscard]] XCXMLTree* ReadTree(XIXMLReadStream* stream);
+    // Parses the `size` bytes at `data` (NUL bytes are part of the document).
+    // A null `data` with a non-zero size raises a null-pointer failure.
+    [[nodiscard]] XCXMLTree* ReadTree(const void* data, size_t size);
+    // Parses a NUL-terminated string: the document ends at its first NUL. A
+    // null text raises a null-pointer failure.
+    [[nodiscard]] XCXMLTree* ReadTreeFromString(const char* text);
 
     void Comment(const char* text) override;
     bool ProcessingInstruction(const char* target, const char* data) override;

@@ -1,5 +1,6 @@
 #include "xml/XCXMLTree.h"
 
+#include "xml/CXMLMemoryStream.h"
 #include "xml/XCXMLNode.h"
 #include "xml/XMLText.h"
 
@@ -25,6 +26,12 @@ const XCXMLKey& XCXMLTree::GetKey(const char* text) const {
 
 void XCXMLTree::Write(XIXMLWriteStream* stream) const {
     mRoot->Write(stream);
+}
+
+std::string XCXMLTree::WriteToString() const {
+    CXMLStringWriteStream stream;
+    Write(&stream);
+    return stream.Take();
 }
 
 }  // namespace KorvelXML

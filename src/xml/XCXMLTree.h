@@ -5,6 +5,8 @@
 // from one thread at a time. The pool outlives the tree while such nodes live.
 #pragma once
 
+#include <string>
+
 #include "xml/XCXMLKey.h"
 #include "xml/XIXMLNode.h"
 
@@ -26,6 +28,8 @@ public:
     const XCXMLKey& GetKey(const char* text) const;
     // Writes the whole document; the output ends with one line feed.
     void Write(XIXMLWriteStream* stream) const;
+    // The whole document as Write produces it.
+    std::string WriteToString() const;
 
 private:
     XCXMLRoot* mRoot;

@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <regex>
 #include <vector>
@@ -407,6 +409,46 @@ TEST(CrashSymbols, FindsTheDebugFileByBuildId) {
     EXPECT_EQ(platform::symbolizeCrashReport(report, dir.file("nothing")), report);
 }
 
+// A stripped binary (as a package installs it) is read from its separate
+// debug file, found by the build id both carry.
+TEST(CrashSymbols, StrippedBinaryIsReadFromItsSeparateDebugFile) {
+    if (system("command -v objcopy >/dev/null && command -v strip >/dev/null") != 0)
+        GTEST_SKIP() << "objcopy and strip are not installed";
+    TempDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string buildId;
+    dl_iterate_phdr(findProgramBuildId, &buildId);
+    ASSERT_GT(buildId.size(), 2u);
+    const std::string debugRoot = dir.file("debug");
+    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
+    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
+    const std::string debugFile = folder + "/" + buildId.substr(2) + ".debug";
+    const std::string stripped = dir.file("test_base");
+    const std::string commands = std::string("objcopy --only-keep-debug '") + self + "' '" +
+                                 debugFile + "' && strip --strip-all -o '" + stripped + "' '" +
+                                 self + "'";
+    ASSERT_EQ(system(commands.c_str()), 0) << commands;
+
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    char frame[4200];
+    snprintf(frame, sizeof frame, "#0 0x0000000000001000 %s + 0x%lx", stripped.c_str(),
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+    const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
+                               "\n\nBinaries:\n0x1 - 0x2 " + stripped + " build-id " + buildId +
+                               "\n";
+    const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
+    EXPECT_TRUE(std::regex_search(
+        readable,
+        std::regex(R"(\n +symbolizedHere\(int\) at /\S*/DiagnosticReportsTest\.cpp:[0-9]+\n)")))
+        << readable;
+    // The stripped binary alone knows nothing of it.
+    EXPECT_EQ(
+        platform::symbolizeCrashReport(report, dir.file("nothing")).find("DiagnosticReportsTest"),
+        std::string::npos);
+}
+
 namespace {
 
 struct CrashCase {
@@ -485,6 +527,185 @@ INSTANTIATE_TEST_SUITE_P(
                                 "crash_child",
                                 {"divideByZero", "main"}}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.kind); });
+
+namespace {
+
+// The lines of `report` from the header of the thread named `name` up to the
+// next thread or the binary list.
+std::string threadSection(const std::string& report, const std::string& name) {
+    const size_t at = report.find(" \"" + name + "\"");
+    if (at == std::string::npos) return {};
+    size_t end = report.find("\nThread ", at);
+    end = std::min(end, report.find("\nBinaries:", at));
+    return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// Every thread of the process is in the report with its name: the threads
+// registered for captures with their functions, file and line; one that does
+// not answer and one not registered by name alone, without delaying the end.
+TEST_F(DiagnosticReportsTest, CrashReportListsEveryThreadWithTheStacksItCanTake) {
+    const auto started = std::chrono::steady_clock::now();
+    const int status = runCrashChild(dir.file("bundle"), "--crash=threads");
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    sleep(1);
+    const std::string report = readFile(supportFolder() + "/" + start() + "/" + reports[0]);
+
+    EXPECT_EQ(countOf(report, "\nThread "), 4u) << report;
+    const std::string crashed = threadSection(report, "crash_child");
+    EXPECT_EQ(crashed.find(" \"crash_child\" (crashed):\n"), 0u) << report;
+    EXPECT_TRUE(namesFunctionAndLine(crashed, "crashAmongThreads")) << report;
+    const std::string painter = threadSection(report, "painter");
+    EXPECT_EQ(painter.find(" \"painter\":\n#0 0x"), 0u) << report;
+    EXPECT_TRUE(namesFunctionAndLine(painter, "waitInPainter")) << report;
+    EXPECT_NE(painter.find("Korvel::XCThread::Entry()"), std::string::npos) << report;
+    EXPECT_EQ(threadSection(report, "deaf"), " \"deaf\" (no stack: it did not answer in time)\n")
+        << report;
+    EXPECT_EQ(threadSection(report, "helper"), " \"helper\" (no stack: not registered)\n")
+        << report;
+}
+
+// A fault inside the allocator, holding the lock every later allocation waits
+// for, still leaves a whole report: nothing at the crash allocates.
+TEST_F(DiagnosticReportsTest, CrashHoldingTheAllocatorLockStillLeavesAReport) {
+    const int status = runCrashChild(dir.file("bundle"), "--crash=allocator");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 6)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    sleep(1);
+    const std::string report = readFile(supportFolder() + "/" + start() + "/" + reports[0]);
+    for (const char* function : {"writeThroughNull", "faultInsideMalloc", "malloc", "main"})
+        EXPECT_TRUE(namesFunctionAndLine(threadSection(report, "crash_child"), function))
+            << function << "\n"
+            << report;
+    EXPECT_TRUE(namesFunctionAndLine(threadSection(report, "painter"), "waitInPainter")) << report;
+    EXPECT_NE(report.find("\nApplication log (last lines):\n"), std::string::npos) << report;
+}
+
+// The main loop blocked for longer than the watchdog's time leaves a hang
+// report, which the next start collects and makes readable; the application
+// goes on once the loop turns again.
+TEST_F(DiagnosticReportsTest, BlockedMainLoopLeavesAHangReportAndTheApplicationGoesOn) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        dup2(output[1], 1);
+        close(output[0]);
+        close(output[1]);
+        setenv("VXR_HANG_SECONDS", "1", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(KORVEL_HANG_CHILD, KORVEL_HANG_CHILD, dir.file("bundle").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said, "recovered, 1 hang report(s)\n");
+
+    const std::vector<std::string> reports = list(reportsFolder());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].substr(reports[0].size() - 5), ".hang");
+    EXPECT_TRUE(platform::isCrashReportName(reports[0], "SampleRenderLog")) << reports[0];
+    sleep(1);
+    const std::string folder = supportFolder() + "/" + start();
+    EXPECT_EQ(list(folder),
+              (std::vector<std::string>{"SampleRenderLog.txt", reports[0], reports[0] + ".raw"}));
+    const std::string report = readFile(folder + "/" + reports[0]);
+    EXPECT_TRUE(std::regex_search(report, std::regex("\nHang: the main loop has not turned for "
+                                                     "[0-9]+ s\nTime: ")))
+        << report;
+    EXPECT_NE(report.find(" \"watchdog\" (writing this report)\n"), std::string::npos) << report;
+    const std::string main = threadSection(report, "hang_child");
+    EXPECT_EQ(main.find(" \"hang_child\" (main):\n#0 0x"), 0u) << report;
+    EXPECT_TRUE(std::regex_search(
+        main, std::regex(R"(\n +blockMainLoop\(int\) at \S*hang_child\.cpp:[0-9]+)")))
+        << report;
+    EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
+}
+
+// Where coredumpctl is found, the collection also keeps its record of the
+// program's newest crash since the previous start and after our own report;
+// without one, or from a coredumpctl that fails or does not answer in time,
+// nothing is kept and nothing is said.
+TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
+    const std::string bin = dir.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string fake = bin + "/coredumpctl";
+    const std::string record = "           PID: 4242 (test_base)\n        Signal: 11 (SEGV)\n";
+    platform::createDirectoryWithIntermediates(reportsFolder(), nullptr);
+    const std::string ours = reportsFolder() + "/SampleRenderLog_2021-01-01-000000.crash";
+    writeFile(ours, "our report");
+    const time_t later = time(nullptr) + 100;
+    const struct timespec times[2] = {{later, 0}, {later, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ours.c_str(), times, 0), 0);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+
+    const struct {
+        const char* name;
+        const char* script;  // null: no coredumpctl
+        bool kept;
+    } cases[] = {
+        {"record", "echo \"$@\" > \"$0.args\"\nprintf '%s' \"$RECORD\"\n", true},
+        {"none", "echo 'No coredumps found.' >&2\nexit 1\n", false},
+        {"stuck", "exec /bin/sleep 30\n", false},
+        {"absent", nullptr, false},
+    };
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    setenv("RECORD", record.c_str(), 1);
+    for (const auto& c : cases) {
+        unlink(fake.c_str());
+        if (c.script) {
+            writeFile(fake, std::string("#!/bin/sh\n") + c.script);
+            chmod(fake.c_str(), 0755);
+        }
+        sleep(1);  // a collection of its own
+        testsupport::CaptureStderr said;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string folder = supportFolder() + "/" + start();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.name;
+        const std::vector<std::string> files = list(folder);
+        const bool kept =
+            std::find(files.begin(), files.end(), "SampleRenderLog_coredumpctl.txt") != files.end();
+        EXPECT_EQ(kept, c.kept) << c.name;
+        if (kept) {
+            EXPECT_EQ(readFile(folder + "/SampleRenderLog_coredumpctl.txt"), record);
+        }
+        EXPECT_EQ(said.text().find("coredumpctl"), std::string::npos) << said.text();
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("RECORD");
+    // Asked for this program's newest crash after our report.
+    EXPECT_EQ(readFile(fake + ".args"),
+              "info --no-pager -1 --since=@" + std::to_string(later + 1) + " " + self + "\n");
+}
 
 namespace {
 
@@ -591,11 +812,22 @@ TEST(CrashReportName, TellsTheApplicationsReportsFromOtherFiles) {
         const char* name;
         bool report;
     } cases[] = {
-        {"App_2026-12-13-144502.crash", true},    {"App_2026-12-13-144502_1.crash", true},
-        {"App_2026-12-13-144502_12.crash", true}, {"App_2026-12-13-144502_.crash", false},
-        {"App_2026-12-13-144502_x.crash", false}, {"App_2026-12-13-14450.crash", false},
-        {"App_2026-12-13_144502.crash", false},   {"App_Other_2026-12-13-144502.crash", false},
-        {"Apps_2026-12-13-144502.crash", false},  {"App_2026-12-13-144502.crash.bak", false},
+        {"App_2026-12-13-144502.crash", true},
+        {"App_2026-12-13-144502_1.crash", true},
+        {"App_2026-12-13-144502_12.crash", true},
+        {"App_2026-12-13-144502_.crash", false},
+        {"App_2026-12-13-144502_x.crash", false},
+        {"App_2026-12-13-14450.crash", false},
+        {"App_2026-12-13_144502.crash", false},
+        {"App_Other_2026-12-13-144502.crash", false},
+        {"Apps_2026-12-13-144502.crash", false},
+        {"App_2026-12-13-144502.crash.bak", false},
+        {"App_2026-12-13-144502.hang", true},
+        {"App_2026-12-13-144502_3.hang", true},
+        {"App_2026-12-13-14450.hang", false},
+        {"App_2026-12-13-144502.hang.txt", false},
+        {"App_.hang", false},
+        {"App_2026-12-13-1445.crash", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::isCrashReportName(c.name, "App"), c.report) << c.name;

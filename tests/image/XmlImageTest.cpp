@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "ImageTestSupport.h"
 #include "image/qrx_colors.h"
 #include "image/xml/XCXMLImage.h"
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLTreeReader.h"
 #include "xml/XCXMLTree.h"
 
@@ -35,21 +35,6 @@ private:
     size_t mLimit;
 };
 
-class StringReadStream : public KorvelXML::XIXMLReadStream {
-public:
-    explicit StringReadStream(std::string text) : mText(std::move(text)) {}
-    size_t Read(char* buffer, size_t size) override {
-        const size_t count = std::min(size, mText.size() - mAt);
-        std::memcpy(buffer, mText.data() + mAt, count);
-        mAt += count;
-        return count;
-    }
-
-private:
-    std::string mText;
-    size_t mAt = 0;
-};
-
 // An image of the given pixels (copied into an owned array).
 XCXMLImage* Make(unsigned w, unsigned h, std::vector<qrx_RGBAn8> pixels) {
     auto* array = new qrx_RGBAn8[pixels.size()];
@@ -64,7 +49,7 @@ std::string Encode(const XCXMLImage& image) {
 }
 
 std::string ReadError(XCXMLImage& image, const std::string& text) {
-    StringReadStream in(text);
+    KorvelXML::CXMLMemoryReadStream in(text);
     try {
         image.Read(&in);
     } catch (const std::runtime_error& e) {
@@ -126,7 +111,7 @@ TEST(XmlImageTest, EncodesRunsAndLiteralsInUpperCaseHex) {
         EXPECT_EQ(Encode(*image), c.text) << c.w << "x" << c.h;
         if (c.text.empty()) continue;
         XCXMLImage back;
-        StringReadStream in(c.text);
+        KorvelXML::CXMLMemoryReadStream in(c.text);
         back.Read(&in);
         EXPECT_EQ(back.width, c.w);
         EXPECT_EQ(Pixels(back), c.pixels);
@@ -224,7 +209,7 @@ TEST(XmlImageTest, LongLiteralsCrossStreamChunks) {
     std::fill(image->pixels + 900, image->pixels + 1300, QRX_RGBAn8_CYAN);
     const std::string text = Encode(*image);
     XCXMLImage back;
-    StringReadStream in(text);
+    KorvelXML::CXMLMemoryReadStream in(text);
     back.Read(&in);
     EXPECT_EQ(Pixels(back), Pixels(*image));
 
@@ -268,7 +253,7 @@ TEST(XmlImageTest, TravelsThroughAnXmlDocumentAsCData) {
 
         ImageReader cdata;
         KorvelXML::CXMLTreeReader reader(&cdata);
-        StringReadStream in(out.text);
+        KorvelXML::CXMLMemoryReadStream in(out.text);
         std::unique_ptr<KorvelXML::XCXMLTree> parsed(reader.ReadTree(&in));
         ASSERT_TRUE(cdata.image);
         EXPECT_EQ(Pixels(*cdata.image), Pixels(*image));

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "XMLTestSupport.h"
+#include "xml/CXMLMemoryStream.h"
 #include "xml/CXMLParser.h"
 #include "xml/CXMLTreeReader.h"
 
 using namespace KorvelXML;
 using xmltest::ErrorOf;
 using xmltest::Reformat;
-using xmltest::StringReadStream;
 
 namespace {
 
@@ -55,13 +55,13 @@ public:
 
     std::string Parse(const std::string& text) {
         log.clear();
-        StringReadStream in(text);
+        CXMLMemoryReadStream in(text);
         CXMLParser::Parse(&in);
         return log;
     }
     std::string FastParse(const std::string& text) {
         log.clear();
-        StringReadStream in(text);
+        CXMLMemoryReadStream in(text);
         CXMLParser::FastParse(&in);
         return log;
     }
@@ -268,7 +268,7 @@ TEST(XMLParser, RefusesAParseWhileOneRuns) {
     class Reentrant : public Recorder {
     public:
         const void* OpenNode(const char* name) override {
-            StringReadStream in("<b/>");
+            CXMLMemoryReadStream in("<b/>");
             CXMLParser::Parse(&in);
             return Recorder::OpenNode(name);
         }
@@ -330,10 +330,10 @@ TEST(XMLTreeReader, RefusesTwoTextRunsInOneElement) {
 // document, and strings with a NUL byte in them end at it.
 TEST(XMLTreeReader, ReadsOnAfterAFailureInACallback) {
     CXMLTreeReader reader;
-    StringReadStream bad("<a k='v'>x<b/>y</a>");
+    CXMLMemoryReadStream bad("<a k='v'>x<b/>y</a>");
     EXPECT_EQ(ErrorOf([&] { (void)reader.ReadTree(&bad); }), "Only one data node for an element");
     const std::string withNul("<r n='a\0b'><a\0b>t\0u</a\0b><a/></r>", 33);
-    StringReadStream next(withNul);
+    CXMLMemoryReadStream next(withNul);
     std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&next));
     EXPECT_EQ(xmltest::WriteTree(*tree), "<r n=\"a\">\n\t<a>t</a>\n\t<a/>\n</r>\n");
 }
@@ -354,15 +354,15 @@ TEST(XMLTreeReader, HandsCDataSectionsToItsReader) {
         bool answer = true;
     } collect;
     CXMLTreeReader reader(&collect);
-    StringReadStream in("<a><![CDATA[abcdef]]><b/></a>");
+    CXMLMemoryReadStream in("<a><![CDATA[abcdef]]><b/></a>");
     std::unique_ptr<XCXMLTree> tree(reader.ReadTree(&in));
     EXPECT_EQ(xmltest::WriteTree(*tree), "<a>\n\t<!--abc-->\n\t<b/>\n</a>\n");
 
     collect.answer = false;
-    StringReadStream again("<a><![CDATA[abcdef]]></a>");
+    CXMLMemoryReadStream again("<a><![CDATA[abcdef]]></a>");
     EXPECT_EQ(ErrorOf([&] { (void)reader.ReadTree(&again); }), "exception (assertion failed)");
     // The reader is usable after a failure.
-    StringReadStream last("<z/>");
+    CXMLMemoryReadStream last("<z/>");
     std::unique_ptr<XCXMLTree> fine(reader.ReadTree(&last));
     EXPECT_EQ(xmltest::WriteTree(*fine), "<z/>\n");
 }

@@ -1,4 +1,4 @@
-// Shared helpers of the XML test suite: in-memory streams, a reporter that
+// Shared helpers of the XML test suite: a write stream of limited size, a reporter that
 // records messages, and a parser that records its callbacks as text.
 #pragma once
 
@@ -18,23 +18,8 @@
 
 namespace xmltest {
 
-// Delivers a string in full blocks, as a file would.
-class StringReadStream : public KorvelXML::XIXMLReadStream {
-public:
-    explicit StringReadStream(std::string text) : mText(std::move(text)) {}
-    size_t Read(char* buffer, size_t size) override {
-        size_t count = std::min(size, mText.size() - mPosition);
-        memcpy(buffer, mText.data() + mPosition, count);
-        mPosition += count;
-        return count;
-    }
-
-private:
-    std::string mText;
-    size_t mPosition = 0;
-};
-
-// Collects what is written; accepts at most `limit` bytes in all.
+// Collects what is written; accepts at most `limit` bytes in all (for
+// checking how a short write is handled).
 class StringWriteStream : public KorvelXML::XIXMLWriteStream {
 public:
     explicit StringWriteStream(size_t limit = std::string::npos) : mLimit(limit) {}
@@ -76,16 +61,13 @@ std::string ErrorOf(F&& action) {
 
 // Writes a whole tree into a string.
 inline std::string WriteTree(const KorvelXML::XCXMLTree& tree) {
-    StringWriteStream out;
-    tree.Write(&out);
-    return out.text;
+    return tree.WriteToString();
 }
 
 // Parses `text` into a tree and writes it back; errors propagate.
 inline std::string Reformat(const std::string& text) {
     KorvelXML::CXMLTreeReader reader;
-    StringReadStream in(text);
-    std::unique_ptr<KorvelXML::XCXMLTree> tree(reader.ReadTree(&in));
+    std::unique_ptr<KorvelXML::XCXMLTree> tree(reader.ReadTree(text.data(), text.size()));
     return WriteTree(*tree);
 }
 

@@ -20,12 +20,12 @@ struct OptionName {
 };
 
 inline constexpr OptionName kOptions[] = {
-    {'h', "help", false},     {0, "version", false}, {'v', "verbose", false},
-    {'o', "output", true},    {0, "format", true},   {0, "json", false},
-    {'t', "to", true},        {'j', "jobs", true},   {0, "output-dir", true},
-    {0, "quality", true},     {0, "resize", true},   {0, "tone-map", false},
-    {0, "no-clobber", false}, {'s', "size", true},   {'f', "folder", true},
-    {'c', "contains", true},  {0, "max-pixels", true},
+    {'h', "help", false},     {0, "version", false},   {'v', "verbose", false},
+    {'o', "output", true},    {0, "format", true},     {0, "json", false},
+    {'t', "to", true},        {'j', "jobs", true},     {0, "output-dir", true},
+    {0, "quality", true},     {0, "resize", true},     {0, "tone-map", false},
+    {0, "no-clobber", false}, {'s', "size", true},     {'f', "folder", true},
+    {'c', "contains", true},  {0, "max-pixels", true}, {0, "cache", false},
 };
 
 constexpr bool LettersAndNamesAreUnique() {

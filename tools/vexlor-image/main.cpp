@@ -17,6 +17,7 @@
 
 #include "Batch.h"
 #include "PictureFiles.h"
+#include "ThumbnailCommand.h"
 #include "common/CommandLine.h"
 #include "common/JsonText.h"
 #include "common/Options.h"
@@ -55,6 +56,17 @@ constexpr const char kHelp[] =
     "                            --output-dir, on several processors at once;\n"
     "                            nothing is written when two FILEs would give one\n"
     "                            output\n"
+    "  thumbnail [-s SIZE] IN OUT  write a PNG thumbnail of IN (picture, HDR or\n"
+    "                            movie) whose longer side is at most SIZE pixels\n"
+    "                            (default 256): shape and transparency kept, HDR\n"
+    "                            tone-mapped, a JPEG turned as its Exif says, with\n"
+    "                            the desktop's Thumb::URI and Thumb::MTime keys\n"
+    "  thumbnail --cache FILE... bring the desktop's shared thumbnail cache\n"
+    "                            ($XDG_CACHE_HOME/thumbnails) up to date for each\n"
+    "                            FILE, on several processors at once: normal\n"
+    "                            (128) and large (256), or the one -s names (128,\n"
+    "                            256, 512, 1024); a file that failed is recorded\n"
+    "                            and not tried again until it changes\n"
 #ifdef VEXLOR_MEDIA_COMMANDS
     "%s"
 #endif
@@ -64,7 +76,8 @@ constexpr const char kHelp[] =
     "      --format=FORMAT   (decode) raw (the default) or pam\n"
     "      --json            (info) one JSON object per file, on a line of its own\n"
     "  -t, --to=EXT          (convert) the output format of a batch conversion\n"
-    "  -j, --jobs=N          (convert) convert N files at once (default: the\n"
+    "  -j, --jobs=N          (convert, thumbnail --cache) do N files at once\n"
+    "                        (default: the\n"
     "                        processor count, VXR_FORCE_CPUCOUNT or VXR_MAX_CPUCOUNT\n"
     "                        when set)\n"
     "      --output-dir=DIR  (convert) write a batch's outputs into DIR\n"
@@ -73,7 +86,10 @@ constexpr const char kHelp[] =
     "      --tone-map        (convert) HDR to 8 bits tone-mapped (to key 0.18) as a\n"
     "                        2:1 panorama of the picture's width, instead of clamped\n"
     "      --no-clobber      (convert) keep an existing output and report it\n"
-    "      --max-pixels=N    (decode, convert) refuse pictures of more than N pixels\n"
+    "  -s, --size=SIZE       (thumbnail) the longest side, or the cache's size\n"
+    "      --cache           (thumbnail) write into the shared thumbnail cache\n"
+    "      --max-pixels=N    (decode, convert, thumbnail) refuse pictures of more\n"
+    "                        than N pixels\n"
     "                        (default VXR_MAX_PIXELS when set, else 50000000),\n"
     "                        read from the header before any pixel is decoded\n"
     "  -v, --verbose         also print the codecs' own messages (FreeImage's and\n"
@@ -107,6 +123,8 @@ struct Arguments {
     std::optional<std::string> outputDir;
     std::optional<std::string> format;
     std::optional<std::string> maxPixels;
+    std::optional<std::string> size;
+    bool cache = false;
     bool toneMap = false;
     bool noClobber = false;
     bool json = false;
@@ -166,6 +184,8 @@ std::string Parse(int argc, char** argv, Arguments& args) {
             args.noClobber = true;
         } else if (IsOption(arg, "json")) {
             args.json = true;
+        } else if (IsOption(arg, "cache")) {
+            args.cache = true;
         } else if (auto problem = vexlortools::OptionValueOf(argc, argv, i,
                                                              {{"jobs", &args.jobs},
                                                               {"quality", &args.quality},
@@ -173,6 +193,7 @@ std::string Parse(int argc, char** argv, Arguments& args) {
                                                               {"output-dir", &args.outputDir},
                                                               {"max-pixels", &args.maxPixels},
                                                               {"format", &args.format},
+                                                              {"size", &args.size},
                                                               {"output", &args.output},
                                                               {"to", &args.to}})) {
             if (!problem->empty()) return *problem;
@@ -521,14 +542,19 @@ int main(int argc, char** argv) {
     const bool isInfo = args.command == "info";
     const bool isDecode = args.command == "decode";
     const bool isConvert = args.command == "convert";
-    if (!isInfo && !isDecode && !isConvert)
+    const bool isThumbnail = args.command == "thumbnail";
+    if (!isInfo && !isDecode && !isConvert && !isThumbnail)
         return UsageError("unknown command '" + args.command + "'");
     if (args.output && !isDecode) return UsageError("option '-o' is only for decode");
     if (args.format && !isDecode) return UsageError("option '--format' is only for decode");
     if (args.json && !isInfo) return UsageError("option '--json' is only for info");
     if (args.to && !isConvert) return UsageError("option '--to' is only for convert");
-    if (!isConvert && (args.jobs || args.quality || args.resize || args.outputDir || args.toneMap ||
-                       args.noClobber))
+    if ((args.size || args.cache) && !isThumbnail)
+        return UsageError("options '--size' and '--cache' are only for thumbnail");
+    if (args.jobs && isThumbnail && !args.cache)
+        return UsageError("option '--jobs' is only for thumbnail --cache");
+    if (!isConvert && ((args.jobs && !isThumbnail) || args.quality || args.resize ||
+                       args.outputDir || args.toneMap || args.noClobber))
         return UsageError(
             "options '--jobs', '--quality', '--resize', '--tone-map', '--output-dir' and "
             "'--no-clobber' are only for convert");
@@ -546,6 +572,21 @@ int main(int argc, char** argv) {
                               "' (expected a positive whole number)");
         QRX::set_max_pixels(limit);
     }
+    vexlorimage::ThumbnailRequest thumbnail;
+    if (isThumbnail) {
+        thumbnail.operands = args.operands;
+        thumbnail.size = args.size;
+        thumbnail.cache = args.cache;
+        thumbnail.jobs = ProcessorCount();
+        if (args.jobs) {
+            const auto jobs = Number(*args.jobs, 1, 1024);
+            if (!jobs)
+                return UsageError("invalid job count '" + *args.jobs + "' (expected 1 to 1024)");
+            thumbnail.jobs = *jobs;
+        }
+        const std::string thumbnailProblem = vexlorimage::ThumbnailUsageProblem(thumbnail);
+        if (!thumbnailProblem.empty()) return UsageError(thumbnailProblem);
+    }
     ConvertSettings settings;
     if (isConvert) {
         const std::string convertProblem = ConvertSettingsOf(args, settings);
@@ -559,5 +600,6 @@ int main(int argc, char** argv) {
 #endif
     if (isInfo) return Info(args);
     if (isDecode) return Decode(args, codecLog);
+    if (isThumbnail) return vexlorimage::RunThumbnail(thumbnail, codecLog);
     return Convert(args, settings, codecLog);
 }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -107,7 +108,7 @@ struct DecodedFile {
 // without waiting), and decodes it. A decode of the pixels reads the size
 // first (the header alone where FreeImage can, GIF's by hand) and refuses a
 // picture over the pixel limit before FreeImage allocates it.
-DecodedFile LoadFile(const std::string& path, int flags = 0) {
+DecodedFile LoadFile(const std::string& path, int flags = 0, int jpegFlags = 0) {
     DecodedFile out;
     FILE* file = QRX::qrx_path::open_regular(path);
     if (!file) return out;
@@ -136,6 +137,7 @@ DecodedFile LoadFile(const std::string& path, int flags = 0) {
         }
         refused = refuses(width, height);
     }
+    if (out.format == FIF_JPEG) flags |= jpegFlags;
     if (!refused && out.format != FIF_UNKNOWN && fseek(file, 0, SEEK_SET) == 0)
         out.bitmap = FreeImage_LoadFromHandle(out.format, &io, file, flags);
     fclose(file);
@@ -232,6 +234,83 @@ constexpr SaveFormat kSaveFormats[] = {
 // Written only when asked by name (save_as): 8-bit palette, no alpha.
 constexpr SaveFormat kGifFormat = {".gif", FIF_GIF, 24, GIF_DEFAULT};
 
+// A bitmap of `bpp` (24 or 32) bits with the image's pixels, or null.
+FIBITMAP* BitmapOf(const qrx_image_RGBAn8& image, unsigned bpp) {
+    const unsigned width = image.width;
+    const unsigned height = image.height;
+    if (width > INT_MAX || height > INT_MAX) return nullptr;
+    FIBITMAP* bitmap = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height),
+                                          static_cast<int>(bpp), 0xFF0000, 0x00FF00, 0x0000FF);
+    if (!bitmap) return nullptr;
+    const unsigned step = bpp / 8;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - y));
+        const qrx_RGBAn8* row = image.pixels + uint64_t{y} * width;
+        for (unsigned x = 0; x < width; ++x, line += step) {
+            line[0] = row[x].b;
+            line[1] = row[x].g;
+            line[2] = row[x].r;
+            if (step == 4) line[3] = row[x].a;
+        }
+    }
+    return bitmap;
+}
+
+// The CRC of PNG chunks (ISO 3309, as zlib computes it).
+uint32_t PngCrc(const unsigned char* bytes, size_t size) {
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Puts `texts` into a PNG as tEXt chunks right after its header chunk: the
+// plain chunks that every reader of the desktop's thumbnail keys looks for
+// (FreeImage would write them as international text). False when `png` is
+// not a PNG or a key is not a valid keyword.
+bool WithTextChunks(std::string& png,
+                    const std::vector<std::pair<std::string, std::string>>& texts) {
+    constexpr size_t kAfterHeader = 8 + 8 + 13 + 4;  // signature, IHDR chunk
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0) return false;
+    std::string chunks;
+    for (const auto& [key, value] : texts) {
+        if (key.empty() || key.size() > 79 || key.find('\0') != std::string::npos ||
+            value.find('\0') != std::string::npos)
+            return false;
+        const std::string body = "tEXt" + key + std::string(1, '\0') + value;
+        const uint32_t length = static_cast<uint32_t>(body.size() - 4);
+        const uint32_t crc =
+            PngCrc(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        const auto bigEndian = [&chunks](uint32_t word) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                chunks += static_cast<char>((word >> shift) & 0xFF);
+        };
+        bigEndian(length);
+        chunks += body;
+        bigEndian(crc);
+    }
+    png.insert(kAfterHeader, chunks);
+    return true;
+}
+
+// Writes beside the target and puts the file in its place only when every
+// byte was written and synced.
+bool WriteWhole(AtomicFile& out, FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags) {
+    FILE* stream = out.open() ? out.stream() : nullptr;
+    FreeImageIO io = QRX::FreeImageStreamIO();
+    return stream && FreeImage_SaveToHandle(format, bitmap, &io, stream, flags) && out.commit();
+}
+
 }  // namespace
 
 ImageTool::ImageTool(const qrx_log* log) : mLog(log) {
@@ -266,10 +345,19 @@ unsigned ImageTool::load_deep(const std::string& path, qrx_image_RGBAn8& image, 
     return load_pixels(path, image, false, true, format, file);
 }
 
+unsigned ImageTool::load_reduced(const std::string& path, unsigned side, qrx_image_RGBAn8& image,
+                                 std::string* format, QRX::qrx_image_layout* file) const {
+    // The JPEG decoder's own scaling (1/2, 1/4 or 1/8, never below `side`,
+    // asked in the flags' upper half), and the turn its Exif orientation asks.
+    const int jpegFlags = JPEG_EXIFROTATE | static_cast<int>(std::min(side, 0x7FFFu) << 16);
+    return load_pixels(path, image, false, true, format, file, jpegFlags);
+}
+
 unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image, bool premultiply,
-                                bool deep, std::string* format, QRX::qrx_image_layout* file) const {
+                                bool deep, std::string* format, QRX::qrx_image_layout* file,
+                                int jpegFlags) const {
     static const char* const kContext = "ImageTool::load_nocache";
-    const DecodedFile decoded = LoadFile(path);
+    const DecodedFile decoded = LoadFile(path, 0, jpegFlags);
     if (decoded.tooLarge) {
         if (gSharedLog)
             gSharedLog->log(qrx_log::error, kContext, "%s",
@@ -384,30 +472,12 @@ unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& ima
         return QRX::QRX_IMAGE_CANNOT_WRITE;
     }
 
-    const unsigned width = image.width;
-    const unsigned height = image.height;
-    BitmapHolder bitmap(nullptr);
-    if (width <= INT_MAX && height <= INT_MAX)
-        bitmap.reset(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height),
-                                        static_cast<int>(chosen->bpp), 0xFF0000, 0x00FF00,
-                                        0x0000FF));
+    BitmapHolder bitmap(BitmapOf(image, chosen->bpp));
     if (!bitmap.bitmap) {
         if (gSharedLog)
             gSharedLog->log(qrx_log::error, kContext, "Cannot allocate '%llu' bytes",
                             static_cast<unsigned long long>(image.pixel_count()));
         return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-    }
-
-    const unsigned step = chosen->bpp / 8;
-    for (unsigned y = 0; y < height; ++y) {
-        BYTE* line = FreeImage_GetScanLine(bitmap.bitmap, static_cast<int>(height - 1 - y));
-        const qrx_RGBAn8* row = image.pixels + uint64_t{y} * width;
-        for (unsigned x = 0; x < width; ++x, line += step) {
-            line[0] = row[x].b;
-            line[1] = row[x].g;
-            line[2] = row[x].r;
-            if (step == 4) line[3] = row[x].a;
-        }
     }
 
     if (chosen->format == FIF_GIF) {
@@ -416,18 +486,40 @@ unsigned ImageTool::save_as(const std::string& path, const qrx_image_RGBAn8& ima
         bitmap.reset(quantized);
     }
 
-    // Written beside the target and put in its place only when every byte
-    // was written and synced.
     int flags = chosen->flags;
     if (chosen->format == FIF_JPEG && jpeg_quality >= 1 && jpeg_quality <= 100)
         flags = (kJpegFlags & ~0x7F) | jpeg_quality;
     AtomicFile out(path);
-    FILE* stream = out.open() ? out.stream() : nullptr;
-    FreeImageIO io = QRX::FreeImageStreamIO();
-    if (!stream || !FreeImage_SaveToHandle(chosen->format, bitmap.bitmap, &io, stream, flags) ||
-        !out.commit()) {
+    if (!WriteWhole(out, chosen->format, bitmap.bitmap, flags)) {
         if (gSharedLog)
             gSharedLog->log(qrx_log::error, kContext, "Cannot save image '%s'", path.c_str());
+        return QRX::QRX_IMAGE_CANNOT_WRITE;
+    }
+    return QRX::QRX_IMAGE_OK;
+}
+
+unsigned ImageTool::save_png(const std::string& path, const qrx_image_RGBAn8& image, bool alpha,
+                             const std::vector<std::pair<std::string, std::string>>& texts,
+                             std::optional<mode_t> mode) const {
+    if (image.width == 0 || image.height == 0 || !image.pixels) return QRX::QRX_IMAGE_CANNOT_WRITE;
+    BitmapHolder bitmap(BitmapOf(image, alpha ? 32 : 24));
+    if (!bitmap.bitmap) return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    std::string png;
+    if (FIMEMORY* memory = FreeImage_OpenMemory()) {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (FreeImage_SaveToMemory(FIF_PNG, bitmap.bitmap, memory, PNG_DEFAULT) &&
+            FreeImage_AcquireMemory(memory, &data, &size))
+            png.assign(reinterpret_cast<const char*>(data), size);
+        FreeImage_CloseMemory(memory);
+    }
+    AtomicFile out(path);
+    if (mode) out.setPermissions(*mode);
+    if (!WithTextChunks(png, texts) || !out.open() || !out.write(png.data(), png.size()) ||
+        !out.commit()) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, "ImageTool::save_png", "Cannot save image '%s'",
+                            path.c_str());
         return QRX::QRX_IMAGE_CANNOT_WRITE;
     }
     return QRX::QRX_IMAGE_OK;

@@ -7,7 +7,12 @@
 // destroyed (the log is not owned). No locks: used from one thread at a time.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/qrx_log.h"
 #include "image/qrx_timage.h"
@@ -49,6 +54,13 @@ public:
     [[nodiscard]] unsigned load_deep(const std::string& path, QRX::qrx_image_RGBAn8& image,
                                      std::string* format = nullptr,
                                      QRX::qrx_image_layout* file = nullptr) const;
+    // load_deep() for a picture wanted no larger than `side` on its longer
+    // side: a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that is
+    // still at least `side`, and turned as its Exif orientation says; other
+    // formats are decoded whole. The pixel limit applies to the file's size.
+    [[nodiscard]] unsigned load_reduced(const std::string& path, unsigned side,
+                                        QRX::qrx_image_RGBAn8& image, std::string* format = nullptr,
+                                        QRX::qrx_image_layout* file = nullptr) const;
     // Saves by the path's extension (".jpg", ".bmp", ".tga", ".png", ".tif",
     // ".tiff", any case): 0, 17 (other extension), 49 (FreeImage cannot save,
     // a write fails, or the image is empty) or 64 (no bitmap). The file is
@@ -61,6 +73,14 @@ public:
     // optimised and without chroma subsampling either way.
     [[nodiscard]] unsigned save_as(const std::string& path, const QRX::qrx_image_RGBAn8& image,
                                    const std::string& extension, int jpeg_quality = 0) const;
+    // Writes a PNG, 32-bit when `alpha` and 24-bit otherwise, with `texts`
+    // (key, value) as its text chunks, beside `path` and then in its place,
+    // with the permission bits `mode` (by default an existing file's, or
+    // 0666 less the umask): 0, 49 (a write fails or the image is empty) or 64.
+    [[nodiscard]] unsigned save_png(const std::string& path, const QRX::qrx_image_RGBAn8& image,
+                                    bool alpha,
+                                    const std::vector<std::pair<std::string, std::string>>& texts,
+                                    std::optional<mode_t> mode = std::nullopt) const;
     // Bits per pixel of the file as FreeImage loads it, or 0.
     [[nodiscard]] unsigned get_bpp(const std::string& path) const;
     // FreeImage's name of the file's format ("PNG", "JPEG", ...) and whether the
@@ -89,7 +109,7 @@ public:
 private:
     unsigned load_pixels(const std::string& path, QRX::qrx_image_RGBAn8& image, bool premultiply,
                          bool deep, std::string* format = nullptr,
-                         QRX::qrx_image_layout* file = nullptr) const;
+                         QRX::qrx_image_layout* file = nullptr, int jpegFlags = 0) const;
 
     const QRX::qrx_log* mLog;
 };

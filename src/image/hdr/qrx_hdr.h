@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "image/qrx_image_file.h"
@@ -55,6 +56,16 @@ public:
 
     // As read(RGBE*), also telling how many pixels, in order, were stored.
     bool read_counted(RGBE* out, uint64_t& stored);
+    // Decodes the scanlines one at a time, top first, handing each to `line`
+    // (y, its pixels, how many of them were read, which is the width but for
+    // a file that ends inside the scanline, and the width); the pixels are
+    // valid during the call only. A false answer stops the read. `stored`
+    // tells how many pixels were handed on. False on damage (a damaged
+    // run-length scanline is still handed on, as far as it was decoded), on
+    // a short file, or when `line` stopped the read.
+    using Scanline =
+        std::function<bool(unsigned y, const RGBE* pixels, unsigned count, unsigned width)>;
+    bool read_scanlines(const Scanline& line, uint64_t& stored);
     // Whether the rest of the file can hold the picture the header declares:
     // flat pixels exactly; run-length scanlines at their smallest (a 4-byte
     // header and four planes of 2-byte runs of 127). The pixel count must fit

@@ -113,42 +113,54 @@ bool reader::read(qrx_RGBf* out) {
 }
 
 bool reader::read_counted(RGBE* out, uint64_t& stored) {
+    return read_scanlines(
+        [out](unsigned y, const RGBE* pixels, unsigned count, unsigned width) {
+            std::memcpy(static_cast<void*>(out + uint64_t{y} * width), pixels,
+                        size_t{count} * sizeof(RGBE));
+            return true;
+        },
+        stored);
+}
+
+bool reader::read_scanlines(const Scanline& line, uint64_t& stored) {
     stored = 0;
     if (!valid()) return false;
     const unsigned width = hdr_header()->width;
     const unsigned height = hdr_header()->height;
-    const uint64_t count = uint64_t{width} * height;
     if (fseeko(_file, _data_offset, SEEK_SET) != 0) return false;
     qrx_byte_source source(_file);
-    size_t copied = 0;
-    if (width < 8 || width > 32767) {
-        const bool ok = source.read(out, count * sizeof(RGBE), &copied);
-        stored = copied / sizeof(RGBE);
-        return ok;
-    }
+    std::vector<RGBE> row(width);
+    // Flat scanlines from `from` on, each handed as it is read.
+    const auto flat = [&](unsigned from) {
+        for (unsigned y = from; y < height; ++y) {
+            size_t copied = 0;
+            const bool ok = source.read(row.data(), size_t{width} * sizeof(RGBE), &copied);
+            const unsigned count = static_cast<unsigned>(copied / sizeof(RGBE));
+            if (count > 0 && !line(y, row.data(), count, width)) return false;
+            stored += count;
+            if (!ok) return false;
+        }
+        return true;
+    };
+    if (width < 8 || width > 32767) return flat(0);
     std::vector<uint8_t> planes(size_t{width} * 4);
     bool allLines = true;
     for (unsigned y = 0; y < height; ++y) {
-        RGBE* row = out + uint64_t{y} * width;
         if (source.ensure(4) < 4) return false;
         const uint8_t* p = source.data();
-        if (p[0] != 2 || p[1] != 2 || (p[2] & 0x80)) {
-            // Flat from here on: these four bytes are this scanline's first pixel.
-            const uint64_t left = uint64_t{width} * (height - y);
-            const bool ok = source.read(row, left * sizeof(RGBE), &copied);
-            stored = uint64_t{y} * width + copied / sizeof(RGBE);
-            return ok;
-        }
+        // Flat from here on: these four bytes are this scanline's first pixel.
+        if (p[0] != 2 || p[1] != 2 || (p[2] & 0x80)) return flat(y);
         const unsigned lineWidth = (unsigned{p[2]} << 8) | p[3];
         source.consume(4);
         if (lineWidth != width) return false;
-        bool line = true;
-        for (unsigned plane = 0; line && plane < 4; ++plane)
-            line = DecodePlane(source, planes.data() + size_t{plane} * width, width);
-        // A failed scanline still stores what the planes hold.
-        Interleave(planes.data(), width, row);
-        stored = uint64_t{y + 1} * width;
-        allLines = allLines && line;
+        bool whole = true;
+        for (unsigned plane = 0; whole && plane < 4; ++plane)
+            whole = DecodePlane(source, planes.data() + size_t{plane} * width, width);
+        // A failed scanline still hands on what the planes hold.
+        Interleave(planes.data(), width, row.data());
+        if (!line(y, row.data(), width, width)) return false;
+        stored += width;
+        allLines = allLines && whole;
     }
     // Damage in any scanline is reported, not only in the last one.
     return allLines;

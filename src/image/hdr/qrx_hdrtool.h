@@ -18,6 +18,13 @@ public:
     // 0, 32 (cannot open, no size line, size beyond 32-bit pixel counts), 33
     // (pixel data corrupt, or more than the file can hold) or 64 (allocation).
     [[nodiscard]] unsigned load(const std::string& path, qrx_image_hdr& image) const;
+    // load() reduced while decoding, one scanline at a time, to the size
+    // that fits into a square of `side` (the shape kept; a picture that fits
+    // keeps its size), averaging the areas each pixel covers: the whole
+    // picture is never held. The same codes; `file_width` and `file_height`
+    // tell the file's size.
+    [[nodiscard]] unsigned load_reduced(const std::string& path, unsigned side,
+                                        qrx_image_hdr& image) const;
     // 0, 48 (cannot create or write the header) or 49 (pixel write failed).
     [[nodiscard]] unsigned save(const std::string& path, const qrx_image_hdr& image) const;
     // 0 with the size, or 32 leaving the out-parameters alone.

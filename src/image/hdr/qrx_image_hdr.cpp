@@ -21,6 +21,39 @@ unsigned char Display(float c) {
 
 }  // namespace
 
+void qrx_tone_map::add(const qrx_RGBf& colour) {
+    const float y = Luminance(colour);
+    if (y > 0.0f) {
+        mLogSum += std::log(y);
+        ++mCounted;
+    }
+}
+
+float qrx_tone_map::scale() const {
+    return mCounted == 0
+               ? 0.0f
+               : 0.18f / static_cast<float>(std::exp(mLogSum / static_cast<double>(mCounted)));
+}
+
+qrx_RGBAn8 qrx_tone_map::map(const qrx_RGBf& c, float scale) {
+    const float X = 0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b;
+    const float Y = Luminance(c);
+    const float Z = 0.0193339f * c.r + 0.119192f * c.g + 0.9503041f * c.b;
+    const float S = X + Y + Z;
+    float Xs = 0.0f, Ys = 0.0f, Zs = 0.0f;
+    const float yc = S > kTiny ? Y / S : 0.0f;
+    if (S > kTiny && !(yc < kTiny)) {
+        const float xc = X / S;
+        Ys = Y * scale;
+        Xs = xc * Ys / yc;
+        Zs = (1.0f - xc - yc) * Ys / yc;
+    }
+    const float R = 3.2404542f * Xs - 1.5371385f * Ys - 0.4985314f * Zs;
+    const float G = -0.969266f * Xs + 1.8760108f * Ys + 0.041556f * Zs;
+    const float B = 0.0556434f * Xs - 0.2040259f * Ys + 1.0572252f * Zs;
+    return qrx_RGBAn8(Display(R), Display(G), Display(B), 255);
+}
+
 bool qrx_image_hdr::resize(unsigned w, unsigned h, qrx_RGBf* data, bool take) {
     if (w != width || h != height || !pixels) {
         const uint64_t count = uint64_t{w} * h;
@@ -118,43 +151,20 @@ qrx_image_RGBAn8* qrx_image_hdr::get_displayable_rgba_image(unsigned w, unsigned
         return out;
     }
 
-    double sum = 1.0;
-    uint64_t counted = 0;
+    qrx_tone_map tone;
     for (unsigned j = 0; j < rows; ++j) {
         for (unsigned i = 0; i < columns; ++i) {
             qrx_RGBf c;
             qrx_hdr::rgbe2float(source(i, j), c);
-            const float y = Luminance(c);
-            if (y > 0.0f) {
-                sum += std::log(y);
-                ++counted;
-            }
+            tone.add(c);
         }
     }
-    const float scale =
-        counted == 0 ? 0.0f
-                     : 0.18f / static_cast<float>(std::exp(sum / static_cast<double>(counted)));
-
+    const float scale = tone.scale();
     for (unsigned j = 0; j < rows; ++j) {
         for (unsigned i = 0; i < columns; ++i) {
             qrx_RGBf c;
             qrx_hdr::rgbe2float(source(i, j), c);
-            const float X = 0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b;
-            const float Y = Luminance(c);
-            const float Z = 0.0193339f * c.r + 0.119192f * c.g + 0.9503041f * c.b;
-            const float S = X + Y + Z;
-            float Xs = 0.0f, Ys = 0.0f, Zs = 0.0f;
-            const float yc = S > kTiny ? Y / S : 0.0f;
-            if (S > kTiny && !(yc < kTiny)) {
-                const float xc = X / S;
-                Ys = Y * scale;
-                Xs = xc * Ys / yc;
-                Zs = (1.0f - xc - yc) * Ys / yc;
-            }
-            const float R = 3.2404542f * Xs - 1.5371385f * Ys - 0.4985314f * Zs;
-            const float G = -0.969266f * Xs + 1.8760108f * Ys + 0.041556f * Zs;
-            const float B = 0.0556434f * Xs - 0.2040259f * Ys + 1.0572252f * Zs;
-            out->at(i, j) = qrx_RGBAn8(Display(R), Display(G), Display(B), 255);
+            out->at(i, j) = qrx_tone_map::map(c, scale);
         }
     }
     return out;

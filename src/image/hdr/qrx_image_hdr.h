@@ -10,6 +10,21 @@
 
 namespace QRX {
 
+// The global tone mapping of the 8-bit previews: an exposure that brings the
+// log-average luminance of the colours added to the key 0.18, then each
+// colour scaled in luminance, its chromaticity kept, and gamma-encoded.
+class qrx_tone_map {
+public:
+    void add(const qrx_RGBf& colour);
+    // The exposure scale of the colours added (0 when none was lit).
+    [[nodiscard]] float scale() const;
+    [[nodiscard]] static qrx_RGBAn8 map(const qrx_RGBf& colour, float scale);
+
+private:
+    double mLogSum = 1.0;
+    uint64_t mCounted = 0;
+};
+
 class qrx_image_hdr : public qrx_image_RGBAn8 {
 public:
     using qrx_image_RGBAn8::pixel;

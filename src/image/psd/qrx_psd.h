@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
     bool read(qrx_image_RGBAn8& image);
     // As read(), telling corrupt data from a failed allocation.
     read_result read_merged(qrx_image_RGBAn8& image);
+    // The merged picture averaged down, as it is decoded band by band, to
+    // the size that fits into a square of `side` (the shape kept; a picture
+    // that fits keeps its size): the whole picture is never held. Colours
+    // are weighted by alpha (qrx_area_reducer::add_rgba_row).
+    read_result read_merged_reduced(unsigned side, qrx_image_RGBAn8& image);
     // The layer records of the open document, from the section lengths
     // (negative counts, which mark merged transparency, as positive); 0
     // without a layer section, -1 when the file is shorter than its sections say.
@@ -104,6 +110,17 @@ public:
     static uint16_t Big2Little16(uint16_t value) {
         return static_cast<uint16_t>((value >> 8) | (value << 8));
     }
+
+private:
+    // Checks the sections and the row table against the file and the pixel
+    // limit, calls `start` with the size (false: cannot allocate), then
+    // decodes the merged picture band by band, handing each band's planes
+    // (one per channel, `planeBytes` apart, channels beyond four dropped) to
+    // `decoded`, top band first.
+    using BandsStart = std::function<bool(unsigned width, unsigned height)>;
+    using BandDecoded = std::function<void(unsigned y0, unsigned rows, const uint8_t* band,
+                                           size_t planeBytes, unsigned channels)>;
+    read_result decode_bands(const BandsStart& start, const BandDecoded& decoded);
 };
 
 // Writes layered documents. Layers are added in order; the file lists the

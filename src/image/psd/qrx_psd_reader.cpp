@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/psd/qrx_psd.h"
+#include "image/qrx_area_reducer.h"
 #include "image/qrx_byte_source.h"
 #include "image/qrx_compression.h"
 #include "image/qrx_pixel_limit.h"
@@ -150,6 +151,56 @@ bool reader::read(qrx_image_RGBAn8& image) {
 }
 
 read_result reader::read_merged(qrx_image_RGBAn8& image) {
+    unsigned width = 0;
+    return decode_bands(
+        [&](unsigned w, unsigned h) {
+            width = w;
+            const uint64_t count = uint64_t{w} * h;
+            // Borrowed pixels (a cached picture, say) are never overwritten.
+            if (image.width != w || image.height != h ||
+                (count > 0 && (!image.pixels || !image.owns_pixels))) {
+                qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, false);
+                if (!block && count > 0) return false;
+                image.resize(w, h, block, true);
+            }
+            image.y_inverted = false;
+            return true;
+        },
+        [&](unsigned y0, unsigned rows, const uint8_t* band, size_t planeBytes, unsigned channels) {
+            Interleave(band, planeBytes, channels, image.pixels + size_t{y0} * width,
+                       size_t{rows} * width);
+        });
+}
+
+read_result reader::read_merged_reduced(unsigned side, qrx_image_RGBAn8& image) {
+    std::unique_ptr<qrx_area_reducer> reducer;
+    std::vector<qrx_RGBAn8> rows;
+    unsigned width = 0;
+    const read_result result = decode_bands(
+        [&](unsigned w, unsigned h) {
+            unsigned tw = 0, th = 0;
+            qrx_area_reducer::fit(w, h, side, tw, th);
+            reducer = std::make_unique<qrx_area_reducer>(w, h, tw, th, 4);
+            width = w;
+            return true;
+        },
+        [&](unsigned, unsigned count, const uint8_t* band, size_t planeBytes, unsigned channels) {
+            rows.resize(size_t{count} * width);
+            Interleave(band, planeBytes, channels, rows.data(), rows.size());
+            for (unsigned r = 0; r < count; ++r)
+                reducer->add_rgba_row(rows.data() + size_t{r} * width);
+        });
+    if (result != read_result::ok) return result;
+    qrx_RGBAn8* block =
+        qrx_image_RGBAn8::allocate(uint64_t{reducer->width()} * reducer->height(), false);
+    if (!block && reducer->width() * reducer->height() > 0) return read_result::cannot_allocate;
+    image.resize(reducer->width(), reducer->height(), block, true);
+    image.y_inverted = false;
+    if (block) reducer->rgba_result(block);
+    return read_result::ok;
+}
+
+read_result reader::decode_bands(const BandsStart& start, const BandDecoded& decoded) {
     if (!valid()) return read_result::corrupted;
     const qrx_psd::header& h = *psd_header();
     const unsigned width = h.width;
@@ -206,14 +257,7 @@ read_result reader::read_merged(qrx_image_RGBAn8& image) {
     if (dataStart < 0) return read_result::corrupted;
     if (!pixels_allowed(width, height)) return read_result::too_large;
 
-    // Borrowed pixels (a cached picture, say) are never overwritten.
-    if (image.width != width || image.height != height ||
-        (count > 0 && (!image.pixels || !image.owns_pixels))) {
-        qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, false);
-        if (!block && count > 0) return read_result::cannot_allocate;
-        image.resize(width, height, block, true);
-    }
-    image.y_inverted = false;
+    if (!start(width, height)) return read_result::cannot_allocate;
     if (count == 0) return read_result::ok;
 
     // Bands of rows: each channel's part of the band is read in one piece and
@@ -261,8 +305,7 @@ read_result reader::read_merged(qrx_image_RGBAn8& image) {
                 }
             }
         }
-        Interleave(band.data(), planeBytes, channels, image.pixels + size_t{y0} * width,
-                   size_t{rows} * width);
+        decoded(y0, rows, band.data(), planeBytes, channels);
     }
     // Damage in any row is reported, not only in the last one.
     return ok ? read_result::ok : read_result::corrupted;

@@ -35,13 +35,25 @@ unsigned qrx_psdtool::read_header(const std::string& path, qrx_image_layout& fil
 
 unsigned qrx_psdtool::load(const std::string& path, qrx_image_RGBAn8& image,
                            qrx_image_layout& file) const {
+    return load_with(path, file, [&](qrx_psd::reader& in) { return in.read_merged(image); });
+}
+
+unsigned qrx_psdtool::load_reduced(const std::string& path, unsigned side, qrx_image_RGBAn8& image,
+                                   qrx_image_layout& file) const {
+    return load_with(path, file,
+                     [&](qrx_psd::reader& in) { return in.read_merged_reduced(side, image); });
+}
+
+unsigned qrx_psdtool::load_with(
+    const std::string& path, qrx_image_layout& file,
+    const std::function<qrx_psd::read_result(qrx_psd::reader&)>& read) const {
     qrx_psd::reader in;
     if (!in.open(path)) return QRX_IMAGE_CANNOT_OPEN;
     // The header is read once more from the start and checked again.
     qrx_psd::header again;
     if (!again.read(in.file())) return QRX_IMAGE_CANNOT_OPEN;
     if (uint64_t{again.width} * again.height > UINT32_MAX) return QRX_IMAGE_CANNOT_OPEN;
-    switch (in.read_merged(image)) {
+    switch (read(in)) {
         case qrx_psd::read_result::ok:
             file = LayoutOf(in);
             return QRX_IMAGE_OK;

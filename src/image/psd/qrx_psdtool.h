@@ -3,9 +3,11 @@
 // the image result codes; the tool holds an optional log it does not own.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/qrx_log.h"
+#include "image/psd/qrx_psd.h"
 #include "image/qrx_timage.h"
 
 namespace QRX {
@@ -23,12 +25,21 @@ public:
     // alpha, layer count) on 0.
     [[nodiscard]] unsigned load(const std::string& path, qrx_image_RGBAn8& image,
                                 qrx_image_layout& file) const;
+    // load() averaged down while decoding to the size that fits into a square
+    // of `side` (see qrx_psd::reader::read_merged_reduced); `file` tells the
+    // document's own size.
+    [[nodiscard]] unsigned load_reduced(const std::string& path, unsigned side,
+                                        qrx_image_RGBAn8& image, qrx_image_layout& file) const;
     // What the file holds, from its header and section lengths alone: 0 or 32.
     [[nodiscard]] unsigned read_header(const std::string& path, qrx_image_layout& file) const;
     // 0 with the size, or 32.
     [[nodiscard]] unsigned getSize(const std::string& path, int& width, int& height) const;
 
     const qrx_log* log;
+
+private:
+    unsigned load_with(const std::string& path, qrx_image_layout& file,
+                       const std::function<qrx_psd::read_result(qrx_psd::reader&)>& read) const;
 };
 
 }  // namespace QRX

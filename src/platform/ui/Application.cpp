@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 
 #include "platform/CrashReports.h"
+#include "platform/HangWatchdog.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NotificationCenter.h"
@@ -154,7 +156,17 @@ int Application::run() {
     mRunning = true;
     // The toolkit has loaded its plugins by now: crash reports list them too.
     refreshCrashBinaries();
+    // A watchdog writes a hang report when the loop stops turning; a timer
+    // of the loop tells it that it turns.
+    const bool watched = crashReporterInstalled() && startHangWatchdog(hangWatchdogSeconds());
+    QTimer turns;
+    if (watched) {
+        turns.setInterval(std::clamp(static_cast<int>(hangWatchdogSeconds() * 250), 10, 1000));
+        QObject::connect(&turns, &QTimer::timeout, [] { noteMainLoopTurn(); });
+        turns.start();
+    }
     const int code = QApplication::exec();
+    if (watched) stopHangWatchdog();
     mRunning = false;
     return code;
 }

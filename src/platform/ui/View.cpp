@@ -149,6 +149,11 @@ void View::setToolTip(std::string_view toolTip) {
     peerStateChanged();
 }
 
+void View::setAccessibilityLabel(std::string_view label) {
+    mAccessibilityLabel = std::string(label);
+    peerStateChanged();
+}
+
 std::unique_ptr<ViewPeer> View::makePeer() {
     return ViewPeer::makeDrawingPeer(*this);
 }

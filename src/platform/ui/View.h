@@ -74,6 +74,11 @@ public:
         mToolTip.clear();
         peerStateChanged();
     }
+    // The name assistive technologies give the view's widget; empty: the
+    // toolkit's own (a button's title, a label's text).
+    const std::string& accessibilityLabel() const { return mAccessibilityLabel; }
+    void setAccessibilityLabel(std::string_view label);
+
     bool wantsLayer() const { return mWantsLayer; }
     void setWantsLayer(bool wants) { mWantsLayer = wants; }
     unsigned autoresizingMask() const { return mAutoresizing; }
@@ -155,6 +160,7 @@ private:
     std::vector<std::shared_ptr<View>> mSubviews;
     std::vector<std::shared_ptr<TrackingArea>> mTracking;
     std::string mToolTip;
+    std::string mAccessibilityLabel;
     double mAlpha = 1.0;
     bool mHidden = false;
     bool mWantsLayer = false;

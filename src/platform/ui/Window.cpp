@@ -285,6 +285,16 @@ void Window::miniaturize() {
     if (host && mVisible && (mStyleMask & Miniaturizable)) host->showMinimized();
 }
 
+void Window::setFullScreen(bool fullScreen) {
+    mFullScreen = fullScreen;
+    Native::Host* host = mNative ? mNative->host.data() : nullptr;
+    if (!host || !mVisible) return;
+    if (fullScreen)
+        host->showFullScreen();
+    else
+        host->showNormal();
+}
+
 bool Window::performKeyEquivalent(std::string_view key) {
     Button* button = buttonForKey(mFrameView.get(), key);
     if (!button) return false;

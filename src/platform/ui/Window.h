@@ -92,6 +92,9 @@ public:
     void performClose();
     // Minimises a miniaturizable window on screen to the task bar.
     void miniaturize();
+    // Full screen on screen: the window covers its screen without decorations.
+    bool isFullScreen() const { return mFullScreen; }
+    void setFullScreen(bool fullScreen);
     virtual bool windowShouldClose() { return true; }
     // Clicks the first enabled, shown button of the window whose key
     // equivalent is `key` ("\r" Return, "\x1b" Escape); false when none has it.
@@ -190,6 +193,7 @@ private:
     double mAlpha = 1.0;
     unsigned mCollectionBehavior = 0;
     bool mVisible = false;
+    bool mFullScreen = false;
     Size mMinSize;
     Window* mTransientParent = nullptr;
     std::shared_ptr<View> mFrameView;

@@ -10,10 +10,17 @@
 //   divide  divides an integer by zero
 //   thread  writes through a null pointer in a worker thread named "worker"
 //   both    two worker threads write through a null pointer at the same time
+//   threads the main thread writes through a null pointer while an XCThread
+//           "painter" waits in waitInPainter, an XCThread "deaf" that blocks
+//           every signal waits too, and a plain thread "helper" sleeps
+//   allocator  writes through a null pointer inside malloc, holding the lock
+//           every later malloc waits for (exits with 6 where a sanitizer owns malloc)
 //   crash_child <bundle folder> [--wait | --crash=<kind>]
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +30,7 @@
 
 #include "base/MCApplication4.h"
 #include "foundation/XCReporter.h"
+#include "foundation/XCThread.h"
 #include "platform/Bundle.h"
 
 // Kept out of line and exported so that each names a frame of this program.
@@ -83,6 +91,85 @@ void crashInTwoWorkers() {
     second.join();
 }
 
+std::atomic<int> gWaiting{0};
+
+__attribute__((noinline)) void waitInPainter();
+void waitInPainter() {
+    gWaiting.fetch_add(1);
+    for (;;) {
+        pause();
+        asm volatile("" ::: "memory");
+    }
+}
+
+class WaitingThread : public Korvel::XCThread {
+public:
+    WaitingThread(const char* name, bool deaf) : XCThread(name), mDeaf(deaf) {}
+    void Run() override {
+        if (mDeaf) {
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        }
+        waitInPainter();
+    }
+
+private:
+    bool mDeaf;
+};
+
+__attribute__((noinline)) void crashAmongThreads();
+void crashAmongThreads() {
+    // Never joined: the process dies with them.
+    (new WaitingThread("painter", false))->Start();
+    (new WaitingThread("deaf", true))->Start();
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "helper");
+        gWaiting.fetch_add(1);
+        for (;;)
+            pause();
+    }).detach();
+    while (gWaiting.load() < 3)
+        usleep(1000);
+    writeThroughNull();
+    asm volatile("" ::: "memory");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CRASH_CHILD_OWN_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRASH_CHILD_OWN_MALLOC 0
+#endif
+#endif
+#ifndef CRASH_CHILD_OWN_MALLOC
+#define CRASH_CHILD_OWN_MALLOC 1
+#endif
+
+#if CRASH_CHILD_OWN_MALLOC
+// The program's own malloc, in front of the C library's: when asked, it takes
+// a lock it never gives back and faults while holding it, so that any later
+// allocation in the process waits forever.
+std::atomic<bool> gFaultInMalloc{false};
+pthread_mutex_t gAllocatorLock = PTHREAD_MUTEX_INITIALIZER;
+extern "C" void* __libc_malloc(size_t size);
+
+__attribute__((noinline)) void faultInsideMalloc();
+void faultInsideMalloc() {
+    pthread_mutex_lock(&gAllocatorLock);
+    writeThroughNull();
+    asm volatile("" ::: "memory");
+}
+
+extern "C" void* malloc(size_t size) noexcept {
+    if (gFaultInMalloc.exchange(false)) faultInsideMalloc();
+    pthread_mutex_lock(&gAllocatorLock);
+    void* block = __libc_malloc(size);
+    pthread_mutex_unlock(&gAllocatorLock);
+    return block;
+}
+#endif
+
 int main(int argc, char** argv) {
     const std::string option = argc == 3 ? argv[2] : "";
     const bool wait = option == "--wait";
@@ -113,7 +200,18 @@ int main(int argc, char** argv) {
         crashInWorker();
     else if (kind == "both")
         crashInTwoWorkers();
-    else
+    else if (kind == "threads")
+        crashAmongThreads();
+    else if (kind == "allocator") {
+#if CRASH_CHILD_OWN_MALLOC
+        (new WaitingThread("painter", false))->Start();
+        while (gWaiting.load() < 1)
+            usleep(1000);
+        gFaultInMalloc.store(true);
+        free(malloc(16));
+#endif
+        return 6;
+    } else
         crashHere();
     return 0;
 }

@@ -4,10 +4,12 @@ namespace platform {
 
 void registerStandardPeers() {
     registerButtonPeer();
+    registerPictureViewPeer();
     registerPopUpButtonPeer();
     registerProgressIndicatorPeer();
     registerScrollViewPeer();
     registerScrollerPeer();
+    registerSliderPeer();
     registerTextFieldPeer();
 }
 

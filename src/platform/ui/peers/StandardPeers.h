@@ -24,10 +24,12 @@ void registerPeer() {
 void registerStandardPeers();
 
 void registerButtonPeer();
+void registerPictureViewPeer();
 void registerPopUpButtonPeer();
 void registerProgressIndicatorPeer();
 void registerScrollViewPeer();
 void registerScrollerPeer();
+void registerSliderPeer();
 void registerTextFieldPeer();
 
 }  // namespace platform

@@ -152,6 +152,12 @@ protected:
                                                                      Qt::TextSelectableByKeyboard
                                                                : Qt::NoTextInteraction);
             label->setFullText(qt::toQString(field.stringValue()));
+            // A label named for what it shows (a read-out) keeps its name;
+            // its text becomes the description.
+            if (!field.accessibilityLabel().empty()) {
+                label->setAccessibleName(qt::toQString(field.accessibilityLabel()));
+                label->setAccessibleDescription(qt::toQString(field.stringValue()));
+            }
         }
     }
 };

@@ -1,0 +1,69 @@
+// The stacks of the process's threads, taken at a crash or a hang without
+// allocating. A thread that is to be seen registers itself (XCThread does for
+// its threads; the crash reporter does for the main thread) and gets a slot
+// prepared ahead; CaptureThreadStacks sends each registered thread a real-time
+// signal whose handler records the thread's own return addresses in its slot.
+// Everything here may be called from any thread; CaptureThreadStacks and the
+// listing functions are async-signal-safe, so a fatal-signal handler may use them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace Korvel {
+
+// How many return addresses one thread's stack holds at most, and how many
+// threads can be registered at once.
+constexpr int kMaxStackFrames = 128;
+constexpr int kMaxRegisteredThreads = 256;
+
+// One thread's stack as CaptureThreadStacks hands it over.
+struct ThreadStack {
+    pid_t tid = 0;
+    char name[16] = {};     // the thread's name in the system
+    bool answered = false;  // false: the thread did not record its stack in time
+    int frameCount = 0;
+    // frames[0] is the instruction the thread was at, the others return addresses.
+    uintptr_t frames[kMaxStackFrames] = {};
+};
+
+// Registers the calling thread for captures; false when the table is full.
+// Registering twice is harmless.
+bool RegisterThreadStack();
+// Removes the calling thread from the table; to be called before it ends.
+void UnregisterThreadStack();
+
+// Registers the calling thread for the scope's life.
+class ThreadStackRegistration {
+public:
+    ThreadStackRegistration() { RegisterThreadStack(); }
+    ~ThreadStackRegistration() { UnregisterThreadStack(); }
+    ThreadStackRegistration(const ThreadStackRegistration&) = delete;
+    ThreadStackRegistration& operator=(const ThreadStackRegistration&) = delete;
+};
+
+// Records the calling thread's own stack, starting at the instruction of the
+// signal context `context` when given (a signal handler's third argument);
+// the frames of the handler itself are left out. The number of frames.
+int RecordOwnStack(const void* context, uintptr_t* frames, int maxFrames);
+
+// Asks every registered thread but the caller for its stack and waits for the
+// answers up to `waitMilliseconds`, then calls `visit` for each registered
+// thread asked, in registration-table order. Captures do not overlap: one that
+// starts while another runs waits for it up to the same time, then returns
+// false without visiting anything.
+bool CaptureThreadStacks(int waitMilliseconds, void (*visit)(const ThreadStack&, void*),
+                         void* context);
+
+// Whether `tid` is registered.
+bool IsThreadStackRegistered(pid_t tid);
+
+// Calls `visit` with the id of each thread of the process (from /proc/self/task,
+// read with raw system calls); false when the list cannot be read.
+bool ForEachThread(void (*visit)(pid_t tid, void*), void* context);
+
+// The system's name of thread `tid` of this process into `name` ("" when gone).
+void ReadThreadName(pid_t tid, char (&name)[16]);
+
+}  // namespace Korvel

@@ -1,0 +1,212 @@
+#include "Picture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "image/hdr/qrx_hdr.h"
+#include "image/qrx_pixel_limit.h"
+
+namespace viewer {
+
+namespace {
+
+// Why a path cannot be read as a picture before any codec tries: a FIFO
+// would block the reader and a device never ends.
+std::string inputProblem(const std::string& path, unsigned long long& size) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "The file does not exist (any more)." : strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "This is a folder, not a picture.";
+    if (!S_ISREG(st.st_mode)) return "This is not a regular file.";
+    size = static_cast<unsigned long long>(st.st_size);
+    return {};
+}
+
+std::string resultMessage(unsigned code) {
+    switch (code) {
+        case QRX::QRX_IMAGE_TOO_LARGE:
+            return QRX::pixel_limit_refusal();
+        case QRX::QRX_IMAGE_CORRUPTED:
+            return "The picture is damaged or cut short.";
+        case QRX::QRX_IMAGE_CANNOT_ALLOCATE:
+            return "There is not enough memory for this picture.";
+        default:
+            return "No reader takes this file, or its header is damaged.";
+    }
+}
+
+// Straight 8-bit pixels top row first, as the views draw them.
+std::shared_ptr<platform::PixelImage> shownPixels(const QRX::qrx_image_RGBAn8& image) {
+    auto shown = std::make_shared<platform::PixelImage>();
+    shown->width = static_cast<int>(image.width);
+    shown->height = static_cast<int>(image.height);
+    shown->pixels.resize(image.pixel_count());
+    for (unsigned y = 0; y < image.height; ++y) {
+        const unsigned from = image.y_inverted ? image.height - 1 - y : y;
+        platform::PixelImage::Pixel* row = shown->pixels.data() + uint64_t{y} * image.width;
+        for (unsigned x = 0; x < image.width; ++x) {
+            const QRX::qrx_RGBAn8& p = image.at(x, from);
+            row[x] = {p.r, p.g, p.b, p.a};
+        }
+    }
+    return shown;
+}
+
+// The sRGB encoding of a linear value in 0..1, as a byte.
+uint8_t encode(double linear) {
+    if (!(linear > 0)) return 0;
+    if (linear >= 1) return 255;
+    const double v =
+        linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::lround(v * 255));
+}
+
+}  // namespace
+
+std::optional<Picture> loadPicture(const std::string& path, std::string& message) {
+    Picture picture;
+    picture.path = path;
+    message = inputProblem(path, picture.fileSize);
+    if (!message.empty()) return std::nullopt;
+    const Korvel::ImageCodecs& codecs = Korvel::ImageCodecs::shared();
+    Korvel::LoadedImage loaded;
+    try {
+        const unsigned code = codecs.load(path, loaded, nullptr, true);
+        if (code != QRX::QRX_IMAGE_OK || !loaded.image) {
+            message = resultMessage(code);
+            return std::nullopt;
+        }
+        if (loaded.image->pixel_count() > 0 && !loaded.image->pixels) {
+            message = resultMessage(QRX::QRX_IMAGE_CANNOT_ALLOCATE);
+            return std::nullopt;
+        }
+        picture.info = loaded.file;
+        picture.info.width = loaded.image->width;
+        picture.info.height = loaded.image->height;
+        // The header tells what the load may not have (channels, bits, layers).
+        Korvel::ImageFileInfo header;
+        if (codecs.info(path, header, true)) {
+            if (picture.info.channels == 0) picture.info.channels = header.channels;
+            if (picture.info.bitsPerChannel == 0)
+                picture.info.bitsPerChannel = header.bitsPerChannel;
+            if (picture.info.layers < 0) picture.info.layers = header.layers;
+            if (picture.info.format.empty()) picture.info.format = header.format;
+        }
+        if (loaded.hdr) {
+            std::shared_ptr<QRX::qrx_image_hdr> hdr(
+                dynamic_cast<QRX::qrx_image_hdr*>(loaded.image.get()));
+            if (!hdr) {
+                message = resultMessage(QRX::QRX_IMAGE_CORRUPTED);
+                return std::nullopt;
+            }
+            loaded.image.release();
+            picture.shown = exposeHdr(*hdr, 0);
+            picture.hdr = std::move(hdr);
+        } else {
+            picture.shown = shownPixels(*loaded.image);
+        }
+    } catch (const std::bad_alloc&) {
+        message = resultMessage(QRX::QRX_IMAGE_CANNOT_ALLOCATE);
+        return std::nullopt;
+    }
+    if (!picture.shown) {
+        message = resultMessage(QRX::QRX_IMAGE_CANNOT_ALLOCATE);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, double stops) {
+    // Each RGBE byte pair (mantissa, exponent) gives one displayed byte: a
+    // table of 256 x 256 entries replaces a power per channel.
+    const double scale = std::exp2(stops);
+    std::vector<uint8_t> table(256 * 256);
+    for (unsigned e = 0; e < 256; ++e)
+        for (unsigned m = 0; m < 256; ++m) {
+            QRX::qrx_RGBf c;
+            QRX::qrx_hdr::rgbe2float(
+                QRX::qrx_RGBAn8(static_cast<unsigned char>(m), 0, 0, static_cast<unsigned char>(e)),
+                c);
+            table[e * 256 + m] = encode(c.r * scale);
+        }
+    std::shared_ptr<platform::PixelImage> shown;
+    try {
+        shown = std::make_shared<platform::PixelImage>();
+        shown->width = static_cast<int>(hdr.width);
+        shown->height = static_cast<int>(hdr.height);
+        shown->pixels.resize(hdr.pixel_count());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!hdr.pixels) return shown;
+    for (unsigned y = 0; y < hdr.height; ++y) {
+        const unsigned from = hdr.y_inverted ? hdr.height - 1 - y : y;
+        platform::PixelImage::Pixel* row = shown->pixels.data() + uint64_t{y} * hdr.width;
+        for (unsigned x = 0; x < hdr.width; ++x) {
+            const QRX::qrx_RGBAn8& p = hdr.at(x, from);
+            const uint8_t* byExponent = table.data() + p.a * 256;
+            row[x] = {byExponent[p.r], byExponent[p.g], byExponent[p.b], 255};
+        }
+    }
+    return shown;
+}
+
+std::optional<QRX::qrx_RGBf> hdrColour(const QRX::qrx_image_hdr& hdr, int x, int y) {
+    if (x < 0 || y < 0 || static_cast<unsigned>(x) >= hdr.width ||
+        static_cast<unsigned>(y) >= hdr.height || !hdr.pixels)
+        return std::nullopt;
+    const unsigned row = hdr.y_inverted ? hdr.height - 1 - y : static_cast<unsigned>(y);
+    QRX::qrx_RGBf c;
+    QRX::qrx_hdr::rgbe2float(hdr.at(static_cast<unsigned>(x), row), c);
+    return c;
+}
+
+std::vector<std::string> readableExtensions() {
+    return Korvel::ImageCodecs::shared().readExtensions(true);
+}
+
+std::vector<std::string> picturesBeside(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> extensions = readableExtensions();
+    const fs::path file = fs::absolute(fs::path(path)).lexically_normal();
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().string();
+        const std::string extension = Korvel::ImageCodecs::ExtensionOf(name);
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            pictures.push_back(name);
+    }
+    if (std::find(pictures.begin(), pictures.end(), file.string()) == pictures.end())
+        pictures.push_back(file.string());
+    std::sort(pictures.begin(), pictures.end());
+    return pictures;
+}
+
+std::vector<std::pair<std::string, std::string>> pictureFacts(const Picture& picture) {
+    const Korvel::ImageFileInfo& info = picture.info;
+    std::vector<std::pair<std::string, std::string>> facts = {
+        {"File", std::filesystem::path(picture.path).filename().string()},
+        {"Format", info.format},
+        {"Size", std::to_string(info.width) + " × " + std::to_string(info.height)},
+    };
+    if (info.channels > 0) facts.push_back({"Channels", std::to_string(info.channels)});
+    if (info.bitsPerChannel > 0)
+        facts.push_back({"Bits per channel", std::to_string(info.bitsPerChannel)});
+    facts.push_back({"Alpha", info.alpha ? "yes" : "no"});
+    if (info.layers >= 0) facts.push_back({"Layers", std::to_string(info.layers)});
+    facts.push_back({"File size", std::to_string(picture.fileSize) + " bytes"});
+    return facts;
+}
+
+}  // namespace viewer
