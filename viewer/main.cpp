@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     }
     platform::Application& application = platform::Application::shared();
     application.setDelegate(delegate.get());
-    delegate->applicationWillFinishLaunching();
+    // Once: the loop would otherwise tell the delegate again.
+    application.finishLaunching();
     viewer::ViewerWindow* window = delegate->window();
     instance.setActivationHandler([window] { window->activateOnScreen(); });
     if (!application.terminateOnSignals())
