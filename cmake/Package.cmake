@@ -1,7 +1,7 @@
 # Debian packages with CPack: "vexlor" (the utility, its bundle, vexlor-image, vexlor-media,
 # manual pages, desktop entry, icon and metainfo; run-time dependencies
 # computed by dpkg-shlibdeps) and "vexlor-dev" (static libraries, headers,
-# CMake package, pkg-config file). `make package` builds both.
+# CMake package, pkg-config file, the developers' reference). `make package` builds both.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlor)
 set(CPACK_PACKAGE_VENDOR Vexlor)
@@ -40,7 +40,8 @@ set(CPACK_DEBIAN_DEV_DESCRIPTION
 (find_package(Vexlor CONFIG)) and a pkg-config file for building programs on\n\
 the Vexlor application base: reporter and log, paths and files, threads, XML\n\
 and translations, SQLite layer and media library, image buffers and codecs,\n\
-the image services and the user-interface kit.")
+the image services and the user-interface kit. The developers' reference\n\
+(HTML) is in /usr/share/doc/vexlor-dev/html.")
 
 # Copyright and change log where Debian's policy wants them, in both packages.
 set(KORVEL_DOC_STAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/doc)
