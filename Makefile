@@ -7,7 +7,7 @@ BUILD_BENCH    ?= build-bench
 JOBS           ?= 2
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan bench package format clean
+.PHONY: all deps build run test test-sanitize test-tsan bench package docs format clean
 
 all: build
 
@@ -45,6 +45,10 @@ test-tsan: deps
 # main window's picture made by a headless run as the metainfo's screenshot.
 package: build
 	@bash scripts/make-package $(BUILD)
+
+# The developers' reference in $(BUILD)/docs/html (Doxygen; fails on any warning).
+docs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target docs
 
 # Benchmarks, built optimised; every program in bench/ is run in turn.
 bench: deps

@@ -6,54 +6,145 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(KORVEL_INSTALLED_LIBRARIES)
+set(KORVEL_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+
+# A header whose first line begins with "// Private to" belongs to its layer
+# alone (it includes the toolkit's or a codec library's headers, which the
+# targets do not provide) and is not installed.
+function(korvel_install_headers layer)
+    set(folder ${PROJECT_SOURCE_DIR}/src/${layer})
+    file(GLOB_RECURSE headers RELATIVE ${folder} CONFIGURE_DEPENDS ${folder}/*.h)
+    foreach(header IN LISTS headers)
+        file(STRINGS ${folder}/${header} first LIMIT_COUNT 1)
+        if(first MATCHES "^// Private to ")
+            continue()
+        endif()
+        set_property(GLOBAL APPEND PROPERTY KORVEL_PUBLIC_HEADERS ${folder}/${header})
+        get_filename_component(subfolder ${header} DIRECTORY)
+        install(FILES ${folder}/${header}
+                DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlor/${layer}/${subfolder} COMPONENT dev)
+    endforeach()
+endfunction()
+
+# One export file per layer, so that a user of the package loads, and finds
+# the system libraries for, only the layers it asks for (the config file's
+# components). The config file learns for each layer: the layers it links,
+# the imported targets it links from outside, and how to find them (the
+# layer's KORVEL_FIND_DEPENDENCIES property, lines of CMake).
 set(KORVEL_PKGCONFIG_LIBS)
+set(KORVEL_CONFIG_LAYER_NAMES)
+set(KORVEL_CONFIG_LAYERS "")
 foreach(layer IN LISTS KORVEL_LAYERS)
-    if(TARGET korvel_${layer})
-        list(APPEND KORVEL_INSTALLED_LIBRARIES korvel_${layer})
-        # Static libraries link highest layer first.
-        list(PREPEND KORVEL_PKGCONFIG_LIBS -lkorvel_${layer})
-        install(DIRECTORY src/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlor/${layer}
-                COMPONENT dev FILES_MATCHING PATTERN "*.h")
+    if(NOT TARGET korvel_${layer})
+        continue()
     endif()
+    set(target korvel_${layer})
+    # The headers ask for C++20 (defaulted comparisons, concepts): so do the targets.
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    korvel_install_headers(${layer})
+    install(TARGETS ${target} EXPORT VexlorTargets-${layer}
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+    install(EXPORT VexlorTargets-${layer} NAMESPACE Vexlor::
+            DESTINATION ${KORVEL_CMAKE_PACKAGE_DIR} COMPONENT dev)
+    # Static libraries link highest layer first.
+    list(PREPEND KORVEL_PKGCONFIG_LIBS -l${target})
+    list(APPEND KORVEL_CONFIG_LAYER_NAMES ${layer})
+
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(uses)
+    set(imports)
+    foreach(item IN LISTS links)
+        if(item MATCHES "^korvel_(.+)$")
+            list(APPEND uses ${CMAKE_MATCH_1})
+        elseif(item MATCHES "::")
+            list(APPEND imports ${item})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES uses)
+    list(REMOVE_DUPLICATES imports)
+    get_target_property(find_lines ${target} KORVEL_FIND_DEPENDENCIES)
+    if(NOT find_lines)
+        set(find_lines "")
+    endif()
+    list(JOIN find_lines "\n    " find_code)
+    string(APPEND KORVEL_CONFIG_LAYERS
+        "set(_vexlor_uses_${layer} ${uses})\n"
+        "set(_vexlor_imports_${layer} ${imports})\n"
+        "macro(_vexlor_find_${layer})\n    ${find_code}\nendmacro()\n")
 endforeach()
 
 target_include_directories(korvel_foundation PUBLIC
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vexlor>)
 
-install(TARGETS ${KORVEL_INSTALLED_LIBRARIES} EXPORT VexlorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(EXPORT VexlorTargets NAMESPACE Vexlor::
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor COMPONENT dev)
-
-# What the libraries need from the system, found again by the package's users.
-set(KORVEL_CONFIG_DEPENDENCIES "find_dependency(Threads)\n")
-set(KORVEL_PKGCONFIG_REQUIRES "")
-if(TARGET korvel_db)
-    string(APPEND KORVEL_CONFIG_DEPENDENCIES "find_dependency(SQLite3)\n")
-    list(APPEND KORVEL_PKGCONFIG_REQUIRES sqlite3)
+# Installed code names no folder of the machine it was built on: source paths
+# in its debug information and file names are relative to the source tree.
+set(korvel_prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${CMAKE_BINARY_DIR}" korvel_build_inside)
+if(NOT korvel_build_inside)
+    list(APPEND korvel_prefix_maps -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 endif()
-if(TARGET korvel_platform)
-    string(APPEND KORVEL_CONFIG_DEPENDENCIES "find_dependency(Qt6 COMPONENTS Core Gui Widgets DBus)\n")
-    list(APPEND KORVEL_PKGCONFIG_REQUIRES Qt6Core Qt6Gui Qt6Widgets Qt6DBus)
-endif()
-foreach(extra IN LISTS KORVEL_EXTRA_CONFIG_DEPENDENCIES)
-    string(APPEND KORVEL_CONFIG_DEPENDENCIES "${extra}\n")
+foreach(target IN LISTS KORVEL_CONFIG_LAYER_NAMES)
+    target_compile_options(korvel_${target} PRIVATE ${korvel_prefix_maps})
 endforeach()
-list(APPEND KORVEL_PKGCONFIG_REQUIRES ${KORVEL_EXTRA_PKGCONFIG_REQUIRES})
+# The programs: every target built under app/ and tools/.
+function(korvel_map_prefixes folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+            target_compile_options(${target} PRIVATE ${korvel_prefix_maps})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        korvel_map_prefixes(${subfolder})
+    endforeach()
+endfunction()
+foreach(folder app tools)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        korvel_map_prefixes(${PROJECT_SOURCE_DIR}/${folder})
+    endif()
+endforeach()
 
 configure_package_config_file(cmake/VexlorConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfig.cmake
-    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor)
+    INSTALL_DESTINATION ${KORVEL_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/VexlorConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlor COMPONENT dev)
+              ${PROJECT_SOURCE_DIR}/cmake/FindFreeImage.cmake
+        DESTINATION ${KORVEL_CMAKE_PACKAGE_DIR} COMPONENT dev)
 
+# The pkg-config file: every library and what they link, so that a plain
+# `pkg-config --libs vexlor` links any program on the base (a static library
+# pulls in only what the program uses). Relocatable: the prefix is found from
+# the file's own place.
+set(KORVEL_PKGCONFIG_REQUIRES)
+if(TARGET korvel_db)
+    list(APPEND KORVEL_PKGCONFIG_REQUIRES sqlite3)
+endif()
+if(TARGET korvel_platform)
+    list(APPEND KORVEL_PKGCONFIG_REQUIRES Qt6Core Qt6Gui Qt6Widgets Qt6DBus)
+endif()
+list(APPEND KORVEL_PKGCONFIG_REQUIRES ${KORVEL_EXTRA_PKGCONFIG_REQUIRES})
+if(TARGET korvel_image)
+    list(APPEND KORVEL_PKGCONFIG_LIBS -lfreeimage)
+endif()
+list(APPEND KORVEL_PKGCONFIG_LIBS -pthread)
 list(JOIN KORVEL_PKGCONFIG_LIBS " " KORVEL_PKGCONFIG_LIBS)
 list(JOIN KORVEL_PKGCONFIG_REQUIRES ", " KORVEL_PKGCONFIG_REQUIRES)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(KORVEL_PKGCONFIG_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+    # From <prefix>/<libdir>/pkgconfig back to <prefix>.
+    set(KORVEL_PKGCONFIG_PREFIX "\${pcfiledir}/..")
+    string(REGEX MATCHALL "[^/]+" libdir_parts "${CMAKE_INSTALL_LIBDIR}")
+    foreach(part IN LISTS libdir_parts)
+        string(APPEND KORVEL_PKGCONFIG_PREFIX "/..")
+    endforeach()
+endif()
 configure_file(cmake/vexlor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexlor.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

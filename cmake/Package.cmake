@@ -2,7 +2,7 @@
 # the viewer, manual pages, desktop entry, icon and metainfo; run-time
 # dependencies computed by dpkg-shlibdeps), its debug symbols "vexlor-dbgsym"
 # and "vexlor-dev" (static libraries, headers, CMake package, pkg-config
-# file). `make package` builds them all.
+# file, the developers' reference). `make package` builds them all.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlor)
 set(CPACK_PACKAGE_VENDOR Vexlor)
@@ -48,7 +48,8 @@ set(CPACK_DEBIAN_DEV_DESCRIPTION
 (find_package(Vexlor CONFIG)) and a pkg-config file for building programs on\n\
 the Vexlor application base: reporter and log, paths and files, threads, XML\n\
 and translations, SQLite layer and media library, image buffers and codecs,\n\
-the image services and the user-interface kit.")
+the image services and the user-interface kit. The developers' reference\n\
+(HTML) is in /usr/share/doc/vexlor-dev/html.")
 
 # Copyright and change log where Debian's policy wants them, in both packages.
 set(KORVEL_DOC_STAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/doc)

@@ -10,20 +10,30 @@
 
 namespace Korvel {
 
+/// One column of a request with its value (or none): its name and the value
+/// written as SQL. A plain value, used by the request builders.
 class XCSQLColumnItem {
 public:
+    /// What the item holds.
     enum EValueKind : int { kNull = 0, kReal = 1, kInteger = 2, kText = 3, kBlob = 4 };
 
+    /// A column with no value (written as NULL).
     explicit XCSQLColumnItem(std::string name);
+    /// A real value, written with the C locale's decimal point.
     XCSQLColumnItem(std::string name, double value);
+    /// An integer value.
     XCSQLColumnItem(std::string name, int value);
-    // Without `quote` the text is written as it is: only for SQL fragments of
-    // the program's own, never for outside values.
+    /// Without `quote` the text is written as it is: only for SQL fragments of
+    /// the program's own, never for outside values.
     XCSQLColumnItem(std::string name, std::string value, bool quote);
+    /// A copy of `size` bytes, written as a blob literal (X'...').
     XCSQLColumnItem(std::string name, const void* data, unsigned size);
 
+    /// The column name.
     const std::string& GetName() const { return mName; }
+    /// What the item holds.
     EValueKind GetKind() const { return mKind; }
+    /// The value as SQL text: NULL, a number, a quoted text, or a blob literal.
     std::string GetValueAsString() const;
 
 private:
@@ -36,7 +46,7 @@ private:
     bool mQuote = false;
 };
 
-// `text` as an SQL string literal: in single quotes, single quotes doubled.
+/// `text` as an SQL string literal: in single quotes, single quotes doubled.
 std::string SQLQuoteText(const std::string& text);
 
 }  // namespace Korvel

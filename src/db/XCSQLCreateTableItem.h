@@ -6,20 +6,25 @@
 
 namespace Korvel {
 
+/// One column of a CREATE TABLE request: name, type and attributes.
 class XCSQLCreateTableItem {
 public:
+    /// The column's SQL type.
     enum ESQLColumnType : int { kInteger = 0, kText = 1, kReal = 2, kTimestamp = 3, kBlob = 4 };
-    // Attribute bits, written in this order.
+    /// Attribute bits, written in this order.
     enum EAttribute : int { kPrimaryKey = 1, kNotNull = 2, kUnique = 4 };
 
+    /// A column; `attributes` is a combination of EAttribute bits.
     XCSQLCreateTableItem(std::string name, ESQLColumnType type, int attributes)
         : mName(std::move(name)), mType(type), mAttributes(attributes) {}
 
+    /// The column name.
     const std::string& GetName() const { return mName; }
+    /// The EAttribute bits.
     int GetAttributes() const { return mAttributes; }
-    // "INTEGER", "TEXT", "REAL", "TIMESTAMP", "BLOB", or empty for other values.
+    /// "INTEGER", "TEXT", "REAL", "TIMESTAMP", "BLOB", or empty for other values.
     std::string GetTypeAsString() const;
-    // Each set attribute's text followed by one space.
+    /// Each set attribute's text followed by one space.
     std::string GetAttributesAsString() const;
 
 private:

@@ -12,8 +12,12 @@
 
 namespace Korvel {
 
+/// The rows of a statement in the order SQLite returned them; non-blob
+/// values as SQLite's text form (NULL as an empty text), blobs as byte
+/// copies. Not locked: fill and read it from one thread.
 class XCSQLiteResult : public XISQLResult {
 public:
+    /// One row: text columns and blob columns by name.
     class XCSQLiteRow : public XISQLResultRow {
     public:
         void AddColumn(const std::string& name, const std::string& value) override;
@@ -23,9 +27,9 @@ public:
         int GetInt(const std::string& name, int defaultValue) const override;
         double GetReal(const std::string& name, double defaultValue) const override;
         const void* GetBlob(const std::string& name) const override;
-        // The byte count of a blob column, or -1 when there is none.
+        /// The byte count of a blob column, or -1 when there is none.
         int GetBlobSize(const std::string& name) const;
-        // The number of text columns.
+        /// The number of text columns.
         unsigned CountColumns() const { return static_cast<unsigned>(mColumns.size()); }
 
     private:
@@ -33,6 +37,7 @@ public:
         std::map<std::string, std::vector<unsigned char>> mBlobs;
     };
 
+    /// An empty result.
     XCSQLiteResult() = default;
     XCSQLiteResult(const XCSQLiteResult&) = delete;
     XCSQLiteResult& operator=(const XCSQLiteResult&) = delete;

@@ -11,22 +11,25 @@ namespace Korvel {
 
 class XCSQLiteDatabase;
 
+/// A transaction scope on a database for the calling thread: statements run
+/// by this thread while it is active belong to it; Commit() keeps them, and
+/// leaving the scope without it rolls them back.
 class XCSQLiteTransaction {
 public:
-    // Raises XCSQLiteException when the database is not open, when this thread
-    // already holds a scope on it, or when SQLite cannot begin (a database
-    // still busy after the timeout).
+    /// Raises XCSQLiteException when the database is not open, when this thread
+    /// already holds a scope on it, or when SQLite cannot begin (a database
+    /// still busy after the timeout).
     explicit XCSQLiteTransaction(XCSQLiteDatabase& database);
-    // Rolls back unless committed; never raises.
+    /// Rolls back unless committed; never raises.
     ~XCSQLiteTransaction();
     XCSQLiteTransaction(const XCSQLiteTransaction&) = delete;
     XCSQLiteTransaction& operator=(const XCSQLiteTransaction&) = delete;
 
-    // Commits and ends the scope. Raises XCSQLiteException when a statement
-    // of the scope failed (everything was rolled back), when the commit
-    // fails (rolled back too), or when the scope has already ended.
+    /// Commits and ends the scope. Raises XCSQLiteException when a statement
+    /// of the scope failed (everything was rolled back), when the commit
+    /// fails (rolled back too), or when the scope has already ended.
     void Commit();
-    // Whether the scope is still open.
+    /// Whether the scope is still open.
     bool IsActive() const { return mActive; }
 
 private:

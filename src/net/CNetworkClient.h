@@ -6,11 +6,12 @@
 
 namespace Korvel {
 
+/// Opens client TCP connections (IPv4). Stateless; safe from any thread.
 class CNetworkClient {
 public:
-    // Connects to address (dotted IPv4 text, no name look-up) and port. Returns a new
-    // stream owned by the caller; throws std::runtime_error when the socket cannot be
-    // created or connected.
+    /// Connects to address (dotted IPv4 text, no name look-up) and port. Returns a new
+    /// stream owned by the caller; throws std::runtime_error when the socket cannot be
+    /// created or connected.
     static CSocketStream* CreateClientSocketStream(const char* address, unsigned short port);
 };
 

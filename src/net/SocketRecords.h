@@ -1,4 +1,5 @@
-// Connection records and helpers shared by the socket classes (not installed).
+// Private to the network layer: connection records and helpers shared by the
+// socket classes.
 #pragma once
 
 #include <netinet/in.h>
@@ -8,8 +9,8 @@
 
 namespace Korvel {
 
-// Closed descriptors are kNoSocket rather than 0, so that a socket that happens to get
-// descriptor 0 is still closed.
+/// Closed descriptors are kNoSocket rather than 0, so that a socket that happens to get
+/// descriptor 0 is still closed.
 inline constexpr int kNoSocket = -1;
 
 struct sSocketStreamRecord {
@@ -29,21 +30,21 @@ struct sNetworkServerRecord {
 
 namespace socket_detail {
 
-// Prints "Throwing exception: (text)" on standard output, then throws
-// std::runtime_error(text).
+/// Prints "Throwing exception: (text)" on standard output, then throws
+/// std::runtime_error(text).
 [[noreturn]] void Throw_Exception(const char* text);
-// The IPv4 address in dotted form.
+/// The IPv4 address in dotted form.
 std::string DottedAddress(const in_addr& address);
-// Closes descriptor when open and marks it closed.
+/// Closes descriptor when open and marks it closed.
 void CloseDescriptor(int& descriptor);
-// An IPv4 address on every local interface at port.
+/// An IPv4 address on every local interface at port.
 sockaddr_in AnyAddress(unsigned short port);
 
-// A server's socket while it is set up. Start() replaces `record` by a fresh
-// one whose socket of `type` is bound to any local address at `port`; Fail()
-// closes that socket, drops the record and raises `context` + " - " + text,
-// which is also how Start() fails ("Can't create socket", "Can't bind to
-// port"). Until set up, the server stays idle.
+/// A server's socket while it is set up. Start() replaces `record` by a fresh
+/// one whose socket of `type` is bound to any local address at `port`; Fail()
+/// closes that socket, drops the record and raises `context` + " - " + text,
+/// which is also how Start() fails ("Can't create socket", "Can't bind to
+/// port"). Until set up, the server stays idle.
 class ServerSetUp {
 public:
     ServerSetUp(std::unique_ptr<sNetworkServerRecord>& record, const char* context)

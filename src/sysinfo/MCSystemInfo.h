@@ -6,12 +6,18 @@
 
 #include "sysinfo/XCSystemInfo.h"
 
+/// The Linux half of the machine report: each measurement from the
+/// system's own sources (/proc, /sys, os-release, "df -k", the DRM devices,
+/// the display server through the platform layer). Commands are bounded in
+/// time.
 class MCSystemInfo : public XCSystemInfo {
 public:
-    // The instance, made when none exists.
+    /// The instance, made when none exists.
     static XCSystemInfo* Init();
 
 protected:
+    ///@{
+    /// The measurements, from the sources named above.
     unsigned Plateform_GetOperatingSystem(std::string* text) override;
     unsigned long long Plateform_GetFreeAvailableMemory(std::string* text) override;
     unsigned long long Plateform_GetFreeVirtualMemory(std::string* text) override;
@@ -26,15 +32,16 @@ protected:
     void Plateform_GetLocalIP(std::string& address) override;
     void Plateform_GetSystemDefaultLanguage(std::string& language) override;
     void Plateform_GetSimpleVersion(std::string& version) override;
+    ///@}
 
-    // Sources, each replaceable in tests.
-    // The processors this process may run on; 0 on success, else the failing call's result.
+    /// Sources, each replaceable in tests.
+    /// The processors this process may run on; 0 on success, else the failing call's result.
     virtual int QueryAvailableProcessors(int& count);
-    // Physical memory in bytes; 0 when unknown.
+    /// Physical memory in bytes; 0 when unknown.
     virtual unsigned long long QueryPhysicalMemory();
-    // The output of a shell command, at most `limit` bytes.
+    /// The output of a shell command, at most `limit` bytes.
     virtual std::string RunCommand(const char* command, size_t limit);
-    // The per-module memory size lines, when the system tells them.
+    /// The per-module memory size lines, when the system tells them.
     virtual std::string MemoryModuleLines();
 
 private:

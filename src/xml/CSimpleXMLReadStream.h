@@ -8,15 +8,18 @@
 
 namespace KorvelXML {
 
+/// Reads a document from an open standard file handle, which it owns and
+/// closes. Not thread-safe.
 class CSimpleXMLReadStream : public XIXMLReadStream {
 public:
-    // A null handle raises a null-pointer failure.
+    /// A null handle raises a null-pointer failure.
     explicit CSimpleXMLReadStream(FILE* file);
+    /// Closes the file handle.
     ~CSimpleXMLReadStream() override;
     CSimpleXMLReadStream(const CSimpleXMLReadStream&) = delete;
     CSimpleXMLReadStream& operator=(const CSimpleXMLReadStream&) = delete;
 
-    // What fread delivers.
+    /// What fread delivers.
     size_t Read(char* buffer, size_t size) override;
 
 private:

@@ -12,26 +12,26 @@
 
 namespace KorvelXML {
 
-// Delivers bytes held in memory, in full blocks as a file would. Every byte
-// counts, NUL bytes included. Not thread-safe.
+/// Delivers bytes held in memory, in full blocks as a file would. Every byte
+/// counts, NUL bytes included. Not thread-safe.
 class CXMLMemoryReadStream : public XIXMLReadStream {
 public:
-    // Reads `size` bytes at `data`, which are not copied and must outlive the
-    // stream. A null `data` with a non-zero size raises a null-pointer failure.
+    /// Reads `size` bytes at `data`, which are not copied and must outlive the
+    /// stream. A null `data` with a non-zero size raises a null-pointer failure.
     CXMLMemoryReadStream(const void* data, size_t size);
-    // Reads the bytes of `text`, which are not copied and must outlive the
-    // stream.
+    /// Reads the bytes of `text`, which are not copied and must outlive the
+    /// stream.
     explicit CXMLMemoryReadStream(std::string_view text);
-    // Reads a NUL-terminated string up to its NUL; not copied. A null text
-    // raises a null-pointer failure.
+    /// Reads a NUL-terminated string up to its NUL; not copied. A null text
+    /// raises a null-pointer failure.
     explicit CXMLMemoryReadStream(const char* text);
-    // Reads a string the stream keeps (for a temporary string).
+    /// Reads a string the stream keeps (for a temporary string).
     explicit CXMLMemoryReadStream(std::string&& text);
     CXMLMemoryReadStream(const CXMLMemoryReadStream&) = delete;
     CXMLMemoryReadStream& operator=(const CXMLMemoryReadStream&) = delete;
 
     size_t Read(char* buffer, size_t size) override;
-    // The count of bytes not yet delivered.
+    /// The count of bytes not yet delivered.
     size_t Remaining() const { return mText.size() - mPosition; }
 
 private:
@@ -40,14 +40,14 @@ private:
     size_t mPosition = 0;
 };
 
-// Appends everything written to a string; never refuses a byte. Not
-// thread-safe.
+/// Appends everything written to a string; never refuses a byte. Not
+/// thread-safe.
 class CXMLStringWriteStream : public XIXMLWriteStream {
 public:
     size_t Write(const void* data, size_t size) override;
-    // What was written so far.
+    /// What was written so far.
     const std::string& Text() const { return mText; }
-    // Hands over what was written and empties the stream.
+    /// Hands over what was written and empties the stream.
     std::string Take() { return std::move(mText); }
 
 private:

@@ -15,28 +15,30 @@
 
 #include "xml/XCXMLKey.h"
 
+/// \cond INTERNAL
+// The document memory is internal to the library: not in the reference.
 namespace KorvelXML {
 
 class NodePool {
 public:
-    // A pool holding one reference, the caller's.
+    /// A pool holding one reference, the caller's.
     NodePool();
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
 
     void Retain() { ++mReferences; }
-    // Frees the pool and all its memory with the last reference.
+    /// Frees the pool and all its memory with the last reference.
     void Release() {
         if (--mReferences == 0) delete this;
     }
-    // Drops `count` references at once (see NodeMemory::Discard).
+    /// Drops `count` references at once (see NodeMemory::Discard).
     void ReleaseMany(long count) {
         mReferences -= count;
         if (mReferences == 0) delete this;
     }
 
-    // A block of `size` bytes aligned for any node; raises a null-pointer
-    // failure when memory runs out.
+    /// A block of `size` bytes aligned for any node; raises a null-pointer
+    /// failure when memory runs out.
     void* Allocate(size_t size) {
         size = (size + kAlignment - 1) & ~(kAlignment - 1);
         if (size <= static_cast<size_t>(mEnd - mNext)) {
@@ -46,8 +48,8 @@ public:
         }
         return AllocateSlow(size);
     }
-    // A node block of `size` bytes (a multiple of kAlignment): one given back
-    // with Recycle when there is one of that size, else a new one.
+    /// A node block of `size` bytes (a multiple of kAlignment): one given back
+    /// with Recycle when there is one of that size, else a new one.
     void* AllocateNode(size_t size) {
         if (size <= kRecycledLimit) {
             FreeBlock*& head = mRecycled[size / kAlignment];
@@ -59,8 +61,8 @@ public:
         }
         return Allocate(size);
     }
-    // Keeps the block of a destroyed node for the next node of its size, so
-    // that a long-lived document edited over and over does not keep growing.
+    /// Keeps the block of a destroyed node for the next node of its size, so
+    /// that a long-lived document edited over and over does not keep growing.
     void Recycle(void* block, size_t size) {
         if (size > kRecycledLimit) return;
         auto* free = static_cast<FreeBlock*>(block);
@@ -68,10 +70,10 @@ public:
         mRecycled[size / kAlignment] = free;
     }
 
-    // A copy of `text` in the pool; a null text raises a null-pointer failure.
+    /// A copy of `text` in the pool; a null text raises a null-pointer failure.
     char* CopyText(const char* text);
 
-    // The document's interned names; their strings live in this pool.
+    /// The document's interned names; their strings live in this pool.
     CHashKey& Names() { return mNames; }
 
     static constexpr size_t kAlignment = 8;
@@ -94,15 +96,15 @@ private:
     char* mNext = nullptr;
     char* mEnd = nullptr;
     size_t mChunkSize;
-    // Bytes of all chunks so far.
+    /// Bytes of all chunks so far.
     size_t mHeld = 0;
     long mReferences = 1;
     CHashKey mNames;
 };
 
-// Memory of one node object: a block from `pool` (taking a reference on it)
-// or from the heap when `pool` is null, preceded by its origin and size.
-// Inline: a document makes and frees one block per node.
+/// Memory of one node object: a block from `pool` (taking a reference on it)
+/// or from the heap when `pool` is null, preceded by its origin and size.
+/// Inline: a document makes and frees one block per node.
 namespace NodeMemory {
 
 struct Header {
@@ -111,7 +113,7 @@ struct Header {
 };
 static_assert(sizeof(Header) % NodePool::kAlignment == 0, "node blocks stay aligned");
 
-// Raises a null-pointer failure when `size` cannot be served.
+/// Raises a null-pointer failure when `size` cannot be served.
 [[noreturn]] void RefuseSize();
 
 inline void* Allocate(size_t size, NodePool* pool) {
@@ -143,9 +145,9 @@ inline void Free(void* object) {
     }
 }
 
-// As Free, for a node whose whole document goes: a block of `dying` is
-// neither recycled nor released here; it is counted in `*released`, which
-// the caller releases in one step.
+/// As Free, for a node whose whole document goes: a block of `dying` is
+/// neither recycled nor released here; it is counted in `*released`, which
+/// the caller releases in one step.
 inline void Discard(void* object, NodePool* dying, long* released) {
     auto* header = reinterpret_cast<Header*>(static_cast<char*>(object) - sizeof(Header));
     if (dying != nullptr && header->pool == dying) {
@@ -158,3 +160,4 @@ inline void Discard(void* object, NodePool* dying, long* released) {
 }  // namespace NodeMemory
 
 }  // namespace KorvelXML
+/// \endcond

@@ -8,6 +8,8 @@
 
 #include "foundation/KvThrow.h"
 
+/// \cond INTERNAL
+// The parser's buffers are internal to the library: not in the reference.
 namespace KorvelXML {
 
 template <class T>
@@ -46,8 +48,8 @@ public:
         }
         mLength += count;
     }
-    // Room for `count` more elements past the contents; Commit() then counts
-    // the ones written there.
+    /// Room for `count` more elements past the contents; Commit() then counts
+    /// the ones written there.
     T* Reserve(int count) {
         if (count > mCapacity - mLength) Grow(mLength + count);
         return mData + mLength;
@@ -56,7 +58,7 @@ public:
     void Truncate(int length) {
         if (length >= 0 && length < mLength) mLength = length;
     }
-    // Stores a zero after the contents (not counted) and returns the data.
+    /// Stores a zero after the contents (not counted) and returns the data.
     T* Terminate() {
         if (mLength == mCapacity) Grow(mLength + 1);
         mData[mLength] = T();
@@ -68,8 +70,8 @@ public:
     int Length() const { return mLength; }
     int Capacity() const { return mCapacity; }
 
-    // Compares only as many elements as the buffer holds with `text`: a prefix
-    // test ("DOC" equals "DOCTYPE"). Never reads past the end of `text`.
+    /// Compares only as many elements as the buffer holds with `text`: a prefix
+    /// test ("DOC" equals "DOCTYPE"). Never reads past the end of `text`.
     bool operator==(const T* text) const {
         for (int i = 0; i < mLength; ++i) {
             if (mData[i] != text[i]) return false;
@@ -107,3 +109,4 @@ private:
 };
 
 }  // namespace KorvelXML
+/// \endcond

@@ -14,9 +14,12 @@
 #include "xml/XCXMLKey.h"
 #include "xml/XIXMLNode.h"
 
+/// \cond INTERNAL
+// The concrete nodes are internal to the library (callers use the XI
+// interfaces): not in the reference.
 namespace KorvelXML {
 
-// Common part of every child node: sibling link, parent link, guard.
+/// Common part of every child node: sibling link, parent link, guard.
 class XCXMLNode : public XIXMLNode {
 public:
     void Destroy() override;
@@ -25,14 +28,14 @@ public:
     XIXMLElement* GetParent() const override { return mParent; }
     void SetParent(XIXMLElement* parent) override { mParent = parent; }
     unsigned Index() const override;
-    // Unlinks the node from its parent; failures are reported, never raised.
+    /// Unlinks the node from its parent; failures are reported, never raised.
     ~XCXMLNode() override;
 
-    // Ends the node's guard (as its destructor does) when the node is
-    // discarded without its destructor.
+    /// Ends the node's guard (as its destructor does) when the node is
+    /// discarded without its destructor.
     void EndGuard() { mGuard.Korvel::XCMine::~XCMine(); }
 
-    // Nodes come from their document's pool, or from the heap without one.
+    /// Nodes come from their document's pool, or from the heap without one.
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
     static void* operator new(size_t size, NodePool* pool) {
         return NodeMemory::Allocate(size, pool);
@@ -40,8 +43,8 @@ public:
     static void operator delete(void* block) { NodeMemory::Free(block); }
     static void operator delete(void* block, NodePool*) { NodeMemory::Free(block); }
 
-    // The pool the node's children and strings come from (null: the heap).
-    // Set by the factories; the node's own block holds the reference.
+    /// The pool the node's children and strings come from (null: the heap).
+    /// Set by the factories; the node's own block holds the reference.
     NodePool* Pool() const { return mPool; }
     void SetPool(NodePool* pool) { mPool = pool; }
 
@@ -59,7 +62,7 @@ private:
 
 class XCXMLElement : public XIXMLElement, public XCXMLNode {
 public:
-    // A null name raises a null-pointer failure. Children come from `pool`.
+    /// A null name raises a null-pointer failure. Children come from `pool`.
     explicit XCXMLElement(const XCXMLKey& name, NodePool* pool = nullptr);
 
     const XIXMLNode* AsNode() const override { return this; }
@@ -93,7 +96,7 @@ public:
     XIXMLAttribute* GetFirstAttribute() const override { return mFirstAttribute; }
     XIXMLAttribute* FindAttribute(const XCXMLKey& name) const override;
     bool TestAttribute(const XCXMLKey& name, const char* value) const override;
-    // Destroys all attributes, then all children.
+    /// Destroys all attributes, then all children.
     ~XCXMLElement() override;
 
     XIXMLElement* AsElement() override { return this; }
@@ -102,50 +105,50 @@ public:
 
     using XCXMLNode::Destroy;
 
-    // The factories as the tree reader uses them: without virtual calls, and
-    // with the lengths of the strings it already knows (`length` bytes, a NUL
-    // after them). Same checks and results as AddElement, AddData and
-    // AddAttribute.
+    /// The factories as the tree reader uses them: without virtual calls, and
+    /// with the lengths of the strings it already knows (`length` bytes, a NUL
+    /// after them). Same checks and results as AddElement, AddData and
+    /// AddAttribute.
     XCXMLElement* AppendElement(const XCXMLKey& name);
     void AppendData(const char* text, size_t length);
     void AppendAttribute(const XCXMLKey& name, const char* value, size_t length);
 
 protected:
-    // For the root, whose name is set once its table exists.
+    /// For the root, whose name is set once its table exists.
     XCXMLElement() = default;
-    // Destroys all attributes, then all children. Blocks of `dying` (the pool
-    // of a document destroyed whole, or null) go as NodeMemory::Discard says.
+    /// Destroys all attributes, then all children. Blocks of `dying` (the pool
+    /// of a document destroyed whole, or null) go as NodeMemory::Discard says.
     void DestroyContent(NodePool* dying = nullptr, long* released = nullptr);
     void WriteAttributes(XCXMLWriter* writer, int depth) const;
     XIXMLData* AttachData(XIXMLNode* data);
-    // Appends a node just made by a factory of this element.
+    /// Appends a node just made by a factory of this element.
     void AppendFresh(XCXMLNode* node);
 
 private:
     XCXMLKey mName;
     XIXMLNode* mFirstNode = nullptr;
     XIXMLAttribute* mFirstAttribute = nullptr;
-    // Tails of the two lists, so that appending stays constant-time.
+    /// Tails of the two lists, so that appending stays constant-time.
     XIXMLNode* mLastNode = nullptr;
     XIXMLAttribute* mLastAttribute = nullptr;
 };
 
-// The document node: an element with an empty name that owns the name table.
+/// The document node: an element with an empty name that owns the name table.
 class XCXMLRoot : public XCXMLElement {
 public:
     XCXMLRoot();
     ~XCXMLRoot() override;
     const XCXMLKey& GetKey(const char* text) const override;
-    // Each child at the same depth, then one line feed.
+    /// Each child at the same depth, then one line feed.
     void WriteTo(XCXMLWriter* writer, int depth) const override;
-    // Copies the children into `target`.
+    /// Copies the children into `target`.
     void Copy(XIXMLElement* target) const override;
     const CHashKey& GetHashKey() const { return Pool()->Names(); }
 };
 
 class XCXMLPI : public XIXMLPI, public XCXMLNode {
 public:
-    // Null strings raise a null-pointer failure.
+    /// Null strings raise a null-pointer failure.
     XCXMLPI(const char* processor, const char* instruction);
     ~XCXMLPI() override;
     const XIXMLNode* AsNode() const override { return this; }
@@ -207,14 +210,14 @@ private:
 
 class XCXMLData final : public XIXMLData, public XCXMLNode {
 public:
-    // One allocation from `pool` (or the heap) for the node and its text; a
-    // null text raises.
+    /// One allocation from `pool` (or the heap) for the node and its text; a
+    /// null text raises.
     static XCXMLData* Create(NodePool* pool, const char* text);
-    // As Create, for a text of `length` bytes followed by a NUL.
+    /// As Create, for a text of `length` bytes followed by a NUL.
     static XCXMLData* Create(NodePool* pool, const char* text, size_t length);
 
     explicit XCXMLData(const char* text);
-    // Takes ownership of the provider; a null provider raises.
+    /// Takes ownership of the provider; a null provider raises.
     explicit XCXMLData(IXMLCData* provider);
     ~XCXMLData() override;
     const XIXMLNode* AsNode() const override { return this; }
@@ -227,8 +230,8 @@ public:
     void WriteTo(XCXMLWriter* writer, int depth) const override;
     void Copy(XIXMLElement* target) const override;
     IXMLCData* GetProvider() const { return mProvider; }
-    // Its parent's destruction without a virtual call or unlinking: what the
-    // destructor frees, then the block (NodeMemory::Discard).
+    /// Its parent's destruction without a virtual call or unlinking: what the
+    /// destructor frees, then the block (NodeMemory::Discard).
     void Discard(NodePool* dying, long* released) {
         if (mTextOnHeap) free(mText);
         if (mProvider != nullptr) DestroyProvider(mProvider);
@@ -242,24 +245,24 @@ private:
 
     char* mText = nullptr;
     IXMLCData* mProvider = nullptr;
-    // False while the text lives in the node's own block (see Create).
+    /// False while the text lives in the node's own block (see Create).
     bool mTextOnHeap = true;
 };
 
 class XCXMLAttribute final : public XIXMLAttribute {
 public:
-    // One allocation from `pool` (or the heap) for the attribute and its
-    // value; a null value raises.
+    /// One allocation from `pool` (or the heap) for the attribute and its
+    /// value; a null value raises.
     static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                   const char* value);
-    // As Create, for a value of `length` bytes followed by a NUL.
+    /// As Create, for a value of `length` bytes followed by a NUL.
     static XCXMLAttribute* Create(NodePool* pool, XIXMLElement* element, const XCXMLKey& name,
                                   const char* value, size_t length);
     static void* operator new(size_t size) { return NodeMemory::Allocate(size, nullptr); }
     static void operator delete(void* block) { NodeMemory::Free(block); }
 
     XCXMLAttribute(XIXMLElement* element, const XCXMLKey& name, const char* value);
-    // Unlinks the attribute from its element; failures are reported.
+    /// Unlinks the attribute from its element; failures are reported.
     ~XCXMLAttribute() override;
     XCXMLAttribute(const XCXMLAttribute&) = delete;
     XCXMLAttribute& operator=(const XCXMLAttribute&) = delete;
@@ -277,9 +280,9 @@ public:
     void WriteTo(XCXMLWriter* writer) const override;
     void Copy(XIXMLElement* target) const override;
 
-    // Called by the element when it unlinks the attribute.
+    /// Called by the element when it unlinks the attribute.
     void Detach() { mElement = nullptr; }
-    // As XCXMLData::Discard.
+    /// As XCXMLData::Discard.
     void Discard(NodePool* dying, long* released) {
         if (mValueOnHeap) free(mValue);
         mGuard.Korvel::XCMine::~XCMine();
@@ -295,7 +298,7 @@ private:
     XIXMLElement* mElement;
     XCXMLKey mName;
     char* mValue = nullptr;
-    // False while the value lives in the attribute's own block (see Create).
+    /// False while the value lives in the attribute's own block (see Create).
     bool mValueOnHeap = true;
     Korvel::XCMine mGuard;
 };
@@ -319,7 +322,7 @@ inline void XCXMLElement::AppendFresh(XCXMLNode* node) {
 
 inline XCXMLElement* XCXMLElement::AppendElement(const XCXMLKey& name) {
     XCXMLElement* element = new (Pool()) XCXMLElement(name, Pool());
-    // A fresh element cannot be an ancestor: append directly.
+    /// A fresh element cannot be an ancestor: append directly.
     AppendFresh(element);
     return element;
 }
@@ -341,3 +344,4 @@ inline void XCXMLElement::AppendAttribute(const XCXMLKey& name, const char* valu
 }
 
 }  // namespace KorvelXML
+/// \endcond

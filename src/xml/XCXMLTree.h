@@ -14,21 +14,25 @@ namespace KorvelXML {
 
 class XCXMLRoot;
 
+/// A document: the tree reader makes one from a stream, a buffer or a
+/// string (CXMLTreeReader), or build one from GetRoot(). It owns its root
+/// and, through it, every node and name. One thread at a time.
 class XCXMLTree {
 public:
+    /// An empty document: a root with no children.
     XCXMLTree();
-    // Destroys the root and everything in it; failures are reported.
+    /// Destroys the root and everything in it; failures are reported.
     virtual ~XCXMLTree();
     XCXMLTree(const XCXMLTree&) = delete;
     XCXMLTree& operator=(const XCXMLTree&) = delete;
 
-    // The document node; owned by the tree.
+    /// The document node; owned by the tree.
     XIXMLElement* GetRoot() const;
-    // Interns `text` in the document's table; copy the result into a key at once.
+    /// Interns `text` in the document's table; copy the result into a key at once.
     const XCXMLKey& GetKey(const char* text) const;
-    // Writes the whole document; the output ends with one line feed.
+    /// Writes the whole document; the output ends with one line feed.
     void Write(XIXMLWriteStream* stream) const;
-    // The whole document as Write produces it.
+    /// The whole document as Write produces it.
     std::string WriteToString() const;
 
 private:

@@ -2,6 +2,9 @@
 #   STEP=install   cmake --install into PREFIX
 #   STEP=consumer  builds and runs a program against the installed package
 #   STEP=utility   starts the installed utility from another folder
+#   STEP=headers   compiles every installed header on its own
+#   STEP=xmlonly   a program on the XML library alone, through the CMake
+#                  package's xml component and through pkg-config
 # Variables: BUILD_DIR, SOURCE_DIR, PREFIX, WORK, STEP, SANITIZE, CXX.
 function(run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -28,6 +31,20 @@ if(STEP STREQUAL "install")
             message(FATAL_ERROR "not installed: ${expected}")
         endif()
     endforeach()
+    # Headers private to a layer stay in the source tree.
+    foreach(private platform/ui/QtBridge.h platform/ui/ViewPeer.h platform/ui/peers
+            platform/media/MovieInput.h image/freeimage/FreeImageStream.h)
+        if(EXISTS ${PREFIX}/include/vexlor/${private})
+            message(FATAL_ERROR "private header installed: ${private}")
+        endif()
+    endforeach()
+    # Nothing installed names the tree it was built in (nor, so, the prefix:
+    # the package is relocatable).
+    execute_process(COMMAND grep -rlF -e ${SOURCE_DIR} -e ${BUILD_DIR} ${PREFIX}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE found)
+    if(rc EQUAL 0)
+        message(FATAL_ERROR "installed files that name the build tree:\n${found}")
+    endif()
 elseif(STEP STREQUAL "consumer")
     file(REMOVE_RECURSE ${WORK})
     file(MAKE_DIRECTORY ${WORK}/run)
@@ -41,6 +58,38 @@ elseif(STEP STREQUAL "consumer")
     run(${CMAKE_COMMAND} --build ${WORK}/build)
     run(${WORK}/build/consumer ${WORK}/run)
     message(STATUS "${LAST_OUTPUT}")
+elseif(STEP STREQUAL "headers")
+    file(REMOVE_RECURSE ${WORK})
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/headers -B ${WORK}
+        -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX})
+    run(${CMAKE_COMMAND} --build ${WORK} -j2)
+elseif(STEP STREQUAL "xmlonly")
+    file(REMOVE_RECURSE ${WORK})
+    set(flags "")
+    set(sanitize "")
+    if(SANITIZE)
+        set(sanitize -fsanitize=address,undefined)
+        set(flags -DCMAKE_CXX_FLAGS=${sanitize} -DCMAKE_EXE_LINKER_FLAGS=${sanitize})
+    endif()
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/xml-only -B ${WORK}/cmake
+        -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX} ${flags})
+    run(${CMAKE_COMMAND} --build ${WORK}/cmake)
+    run(${WORK}/cmake/xml_only)
+    # pkg-config: the prefix is found from the file's place, and a plain
+    # --libs links the static libraries.
+    set(ENV{PKG_CONFIG_PATH} ${PREFIX}/lib/pkgconfig)
+    run(pkg-config --variable=includedir vexlor)
+    string(STRIP "${LAST_OUTPUT}" includedir)
+    file(REAL_PATH "${includedir}" includedir)
+    file(REAL_PATH "${PREFIX}/include/vexlor" expected)
+    if(NOT includedir STREQUAL expected)
+        message(FATAL_ERROR "vexlor.pc points to ${includedir}, not ${expected}")
+    endif()
+    run(pkg-config --cflags --libs vexlor)
+    separate_arguments(pkg_flags UNIX_COMMAND "${LAST_OUTPUT}")
+    run(${CXX} ${sanitize} ${SOURCE_DIR}/tests/install/xml-only/main.cpp ${pkg_flags}
+        -o ${WORK}/xml_only_pkgconfig)
+    run(${WORK}/xml_only_pkgconfig)
 elseif(STEP STREQUAL "utility")
     file(REMOVE_RECURSE ${WORK})
     file(MAKE_DIRECTORY ${WORK}/cwd ${WORK}/home)

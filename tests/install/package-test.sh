@@ -55,6 +55,10 @@ for pair in "runtime:$runtime" "dev:$dev"; do
     [ -z "$missing" ] || fail "$component files not packaged: $missing"
 done
 
+# The developers' reference is in the -dev package.
+dpkg-deb -c "$dev" | grep -q '/usr/share/doc/vexlor-dev/html/index.html$' ||
+    fail "the -dev package lacks the reference"
+
 # The unpacked runtime package runs from where it lies.
 dpkg-deb -x "$runtime" "$work/root"
 version=$("$work/root/usr/bin/vexlor-image" --version) || fail "vexlor-image --version"
