@@ -1,6 +1,7 @@
-// How long symbolizeCrashReport takes for a report of 8 threads with 64
-// frames each (goal: under 1 s), the frames spread over this program's code
-// and the C library's, as a crash report lists them; and for 1 thread.
+// How long symbolizeCrashReport takes for a report of 1 and of 8 threads with
+// 64 frames each (goal: under 1 s): "Scattered", each frame somewhere else in
+// this program's code and the C library's (the worst case: every frame in
+// another compilation unit); "Deep", a real stack 64 frames deep taken here.
 #include <benchmark/benchmark.h>
 #include <elf.h>
 #include <link.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ThreadStacks.h"
 #include "platform/CrashSymbols.h"
 
 namespace {
@@ -60,22 +62,44 @@ int collect(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-// A report of `threads` threads of `frames` frames each, three in four in
-// this program, the others in the C library.
-std::string makeReport(int threads, int frames) {
+// The stack `depth` calls deeper than the caller.
+__attribute__((noinline)) int recordDeep(int depth, uintptr_t* frames, int maxFrames) {
+    const int count = depth == 0 ? Korvel::RecordOwnStack(nullptr, frames, maxFrames)
+                                 : recordDeep(depth - 1, frames, maxFrames);
+    asm volatile("" ::: "memory");
+    return count;
+}
+
+// A report of `threads` threads of `frames` frames each: scattered, three in
+// four in this program and the others in the C library, or deep.
+std::string makeReport(int threads, int frames, bool deep) {
     std::vector<Binary> binaries;
     dl_iterate_phdr(collect, &binaries);
+    std::vector<uintptr_t> stack(static_cast<size_t>(frames));
+    if (deep) stack.resize(static_cast<size_t>(recordDeep(frames, stack.data(), frames)));
     std::string report = "Application: bench\nSignal: 11 (SIGSEGV)\n";
     unsigned long long step = 0;
     for (int t = 0; t < threads; ++t) {
         report += "\nThread " + std::to_string(1000 + t) + " \"worker\":\n";
         for (int f = 0; f < frames; ++f, ++step) {
-            const Binary& binary = binaries[(f % 4 == 3 && binaries.size() > 1) ? 1 : 0];
-            const uintptr_t span = binary.codeEnd - binary.codeStart;
-            const uintptr_t offset = binary.codeStart + (step * 7919 * 64) % span;
+            const Binary* binary = &binaries[(f % 4 == 3 && binaries.size() > 1) ? 1 : 0];
+            uintptr_t offset = 0;
+            if (deep) {
+                if (static_cast<size_t>(f) >= stack.size()) break;
+                binary = nullptr;
+                for (const Binary& candidate : binaries)
+                    if (stack[f] >= candidate.bias + candidate.codeStart &&
+                        stack[f] < candidate.bias + candidate.codeEnd)
+                        binary = &candidate;
+                if (!binary) continue;
+                offset = stack[f] - binary->bias;
+            } else {
+                const uintptr_t span = binary->codeEnd - binary->codeStart;
+                offset = binary->codeStart + (step * 7919 * 64) % span;
+            }
             char line[4300];
             snprintf(line, sizeof line, "#%d 0x%016lx %s + 0x%lx\n", f,
-                     static_cast<unsigned long>(binary.bias + offset), binary.path.c_str(),
+                     static_cast<unsigned long>(binary->bias + offset), binary->path.c_str(),
                      static_cast<unsigned long>(offset));
             report += line;
         }
@@ -86,8 +110,8 @@ std::string makeReport(int threads, int frames) {
     return report;
 }
 
-void BM_SymbolizeReport(benchmark::State& state) {
-    const std::string report = makeReport(static_cast<int>(state.range(0)), 64);
+void symbolize(benchmark::State& state, bool deep) {
+    const std::string report = makeReport(static_cast<int>(state.range(0)), 64, deep);
     size_t resolved = 0;
     for (auto _ : state) {
         const std::string readable = platform::symbolizeCrashReport(report);
@@ -96,7 +120,14 @@ void BM_SymbolizeReport(benchmark::State& state) {
     }
     state.counters["frames"] = static_cast<double>(state.range(0) * 64);
 }
-BENCHMARK(BM_SymbolizeReport)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_SymbolizeScattered(benchmark::State& state) {
+    symbolize(state, false);
+}
+void BM_SymbolizeDeep(benchmark::State& state) {
+    symbolize(state, true);
+}
+BENCHMARK(BM_SymbolizeScattered)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SymbolizeDeep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
