@@ -1,8 +1,8 @@
 # Debian packages with CPack: "vexlor" (the utility, its bundle, vexlor-image, vexlor-media,
 # the viewer, manual pages, desktop entry, icon and metainfo; run-time
-# dependencies computed by dpkg-shlibdeps), its debug symbols "vexlor-dbgsym"
-# and "vexlor-dev" (static libraries, headers, CMake package, pkg-config
-# file, the developers' reference). `make package` builds them all.
+# dependencies computed by dpkg-shlibdeps) and "vexlor-dev" (static libraries,
+# headers, CMake package, pkg-config file, the developers' reference).
+# `make package` builds both.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlor)
 set(CPACK_PACKAGE_VENDOR Vexlor)
@@ -32,11 +32,6 @@ shows, decodes and converts pictures (TGA, Radiance HDR, PSD and the common\n\
 formats); vexlor-media builds and searches the media library of a media folder.\n\
 vexlor-viewer looks at renders and textures: Radiance HDR with exposure, TGA,\n\
 layered PSD and the common formats.")
-
-# The runtime package's debug information apart, in "vexlor-dbgsym": one
-# file per binary under /usr/lib/debug/.build-id/, where crash reports are
-# made readable from.
-set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME vexlor-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

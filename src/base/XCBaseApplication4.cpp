@@ -229,6 +229,19 @@ std::string CollectionPrefix(const std::string& applicationName) {
     return applicationName + "_DiagnosticReports_";
 }
 
+// Whether the log at `path` (`size` bytes) ends with the banner of a normal
+// termination.
+bool EndedNormally(const std::string& path, off_t size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char tail[1024];
+    const off_t from = size > static_cast<off_t>(sizeof tail) ? size - sizeof tail : 0;
+    const ssize_t n = pread(fd, tail, sizeof tail, from);
+    close(fd);
+    return n > 0 && std::string_view(tail, static_cast<size_t>(n))
+                            .find("Application was terminated normally") != std::string_view::npos;
+}
+
 // The time (seconds since the epoch) of a collection stamp in local time.
 long long StampTime(const std::string& stamp) {
     struct tm local = {};
@@ -442,6 +455,9 @@ void XCBaseApplication4::CollectDiagnosticReports() {
     // When the previous run's log was last written, if there was one.
     struct stat logStat;
     const bool hadLog = lstat(log.str().c_str(), &logStat) == 0;
+    // Only a run that did not end normally can have left a crash with the system.
+    const bool endedNormally =
+        hadLog && S_ISREG(logStat.st_mode) && EndedNormally(log.str(), logStat.st_size);
     if (hadLog) {
         if (S_ISREG(logStat.st_mode) && logStat.st_uid == geteuid())
             KeepPreviousLog(log.str(), collection, stamp);
@@ -489,7 +505,7 @@ void XCBaseApplication4::CollectDiagnosticReports() {
                 previousStart = std::max<long long>(previousStart, reportStat.st_mtim.tv_sec + 1);
         }
     }
-    KeepSystemCrashRecord(collection.str(), previousStart);
+    if (hadLog && !endedNormally) KeepSystemCrashRecord(collection.str(), previousStart);
 }
 
 void XCBaseApplication4::KeepSystemCrashRecord(const std::string& collection, long long since) {

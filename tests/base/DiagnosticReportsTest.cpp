@@ -381,26 +381,50 @@ TEST_F(DiagnosticReportsTest, TwoThreadsCrashingTogetherLeaveOneWholeReport) {
     EXPECT_NE(report.find("last words before the both crash\n"), std::string::npos) << report;
 }
 
+namespace {
+
+// This test program as a crash report names it, and the folder of its debug
+// file under `debugRoot`/.build-id/, made here.
+struct ThisProgram {
+    std::string path;
+    std::string buildId;
+    unsigned long offset = 0;  // of symbolizedHere in the program's file
+    std::string debugFolder;
+};
+
+ThisProgram thisProgram(const std::string& debugRoot) {
+    ThisProgram program;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) > 0) program.path = self;
+    dl_iterate_phdr(findProgramBuildId, &program.buildId);
+    uintptr_t bias = 0;
+    dl_iterate_phdr(findProgramBias, &bias);
+    program.offset =
+        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias);
+    if (program.buildId.size() > 2) {
+        program.debugFolder = debugRoot + "/.build-id/" + program.buildId.substr(0, 2);
+        platform::createDirectoryWithIntermediates(program.debugFolder, nullptr);
+    }
+    return program;
+}
+
+}  // namespace
+
 // A binary that is gone is read from its debug file, found by build id.
 TEST(CrashSymbols, FindsTheDebugFileByBuildId) {
     TempDir dir;
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string buildId;
-    dl_iterate_phdr(findProgramBuildId, &buildId);
-    ASSERT_GT(buildId.size(), 2u);
     const std::string debugRoot = dir.file("debug");
-    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
-    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
-    ASSERT_EQ(symlink(self, (folder + "/" + buildId.substr(2) + ".debug").c_str()), 0);
-    uintptr_t bias = 0;
-    dl_iterate_phdr(findProgramBias, &bias);
+    const ThisProgram self = thisProgram(debugRoot);
+    ASSERT_FALSE(self.path.empty());
+    ASSERT_FALSE(self.debugFolder.empty());
+    ASSERT_EQ(symlink(self.path.c_str(),
+                      (self.debugFolder + "/" + self.buildId.substr(2) + ".debug").c_str()),
+              0);
     char frame[128];
-    snprintf(frame, sizeof frame, "#0 0x0000000000001000 /opt/gone/test_base + 0x%lx",
-             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+    snprintf(frame, sizeof frame, "#0 0x0000000000001000 /opt/gone/test_base + 0x%lx", self.offset);
     const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
-                               "\n\nBinaries:\n0x1 - 0x2 /opt/gone/test_base build-id " + buildId +
-                               "\n";
+                               "\n\nBinaries:\n0x1 - 0x2 /opt/gone/test_base build-id " +
+                               self.buildId + "\n";
     const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
     EXPECT_NE(readable.find(std::string(frame) + "\n      symbolizedHere(int) at /"),
               std::string::npos)
@@ -415,29 +439,22 @@ TEST(CrashSymbols, StrippedBinaryIsReadFromItsSeparateDebugFile) {
     if (system("command -v objcopy >/dev/null && command -v strip >/dev/null") != 0)
         GTEST_SKIP() << "objcopy and strip are not installed";
     TempDir dir;
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string buildId;
-    dl_iterate_phdr(findProgramBuildId, &buildId);
-    ASSERT_GT(buildId.size(), 2u);
     const std::string debugRoot = dir.file("debug");
-    const std::string folder = debugRoot + "/.build-id/" + buildId.substr(0, 2);
-    ASSERT_TRUE(platform::createDirectoryWithIntermediates(folder, nullptr));
-    const std::string debugFile = folder + "/" + buildId.substr(2) + ".debug";
+    const ThisProgram self = thisProgram(debugRoot);
+    ASSERT_FALSE(self.path.empty());
+    ASSERT_FALSE(self.debugFolder.empty());
+    const std::string debugFile = self.debugFolder + "/" + self.buildId.substr(2) + ".debug";
     const std::string stripped = dir.file("test_base");
-    const std::string commands = std::string("objcopy --only-keep-debug '") + self + "' '" +
-                                 debugFile + "' && strip --strip-all -o '" + stripped + "' '" +
-                                 self + "'";
+    const std::string commands = "objcopy --only-keep-debug '" + self.path + "' '" + debugFile +
+                                 "' && strip --strip-all -o '" + stripped + "' '" + self.path + "'";
     ASSERT_EQ(system(commands.c_str()), 0) << commands;
 
-    uintptr_t bias = 0;
-    dl_iterate_phdr(findProgramBias, &bias);
     char frame[4200];
     snprintf(frame, sizeof frame, "#0 0x0000000000001000 %s + 0x%lx", stripped.c_str(),
-             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&symbolizedHere) - bias));
+             self.offset);
     const std::string report = std::string("Thread 1 \"main\" (crashed):\n") + frame +
-                               "\n\nBinaries:\n0x1 - 0x2 " + stripped + " build-id " + buildId +
-                               "\n";
+                               "\n\nBinaries:\n0x1 - 0x2 " + stripped + " build-id " +
+                               self.buildId + "\n";
     const std::string readable = platform::symbolizeCrashReport(report, debugRoot);
     EXPECT_TRUE(std::regex_search(
         readable,
@@ -649,10 +666,10 @@ TEST_F(DiagnosticReportsTest, BlockedMainLoopLeavesAHangReportAndTheApplicationG
     EXPECT_NE(report.find("\nBinaries:\n"), std::string::npos) << report;
 }
 
-// Where coredumpctl is found, the collection also keeps its record of the
-// program's newest crash since the previous start and after our own report;
-// without one, or from a coredumpctl that fails or does not answer in time,
-// nothing is kept and nothing is said.
+// Where coredumpctl is found and the previous run did not end normally, the
+// collection also keeps its record of the program's newest crash since the
+// previous start and after our own report; without one, or from a coredumpctl
+// that fails or does not answer in time, nothing is kept and nothing is said.
 TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
     const std::string bin = dir.file("bin");
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -667,15 +684,18 @@ TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
 
+    const char* const recordScript = "echo \"$@\" > \"$0.args\"\nprintf '%s' \"$RECORD\"\n";
     const struct {
         const char* name;
         const char* script;  // null: no coredumpctl
+        bool endedNormally;  // the previous run's log ends with its closing banner
         bool kept;
     } cases[] = {
-        {"record", "echo \"$@\" > \"$0.args\"\nprintf '%s' \"$RECORD\"\n", true},
-        {"none", "echo 'No coredumps found.' >&2\nexit 1\n", false},
-        {"stuck", "exec /bin/sleep 30\n", false},
-        {"absent", nullptr, false},
+        {"normal end", recordScript, true, false},
+        {"record", recordScript, false, true},
+        {"none", "echo 'No coredumps found.' >&2\nexit 1\n", false, false},
+        {"stuck", "exec /bin/sleep 30\n", false, false},
+        {"absent", nullptr, false, false},
     };
     const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", bin.c_str(), 1);
@@ -687,6 +707,10 @@ TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
             chmod(fake.c_str(), 0755);
         }
         sleep(1);  // a collection of its own
+        writeFile(logPath(), c.endedNormally ? "Message : \\/\\/\\/ Start time\n"
+                                               "Message : /\\/\\/\\ Application was terminated "
+                                               "normally\n"
+                                             : "Message : the last line before a crash\n");
         testsupport::CaptureStderr said;
         const auto started = std::chrono::steady_clock::now();
         const std::string folder = supportFolder() + "/" + start();
@@ -697,14 +721,19 @@ TEST_F(DiagnosticReportsTest, KeepsTheSystemsCrashRecordWhenThereIsOne) {
         EXPECT_EQ(kept, c.kept) << c.name;
         if (kept) {
             EXPECT_EQ(readFile(folder + "/SampleRenderLog_coredumpctl.txt"), record);
+            // Asked for this program's newest crash after our report.
+            EXPECT_EQ(readFile(fake + ".args"), "info --no-pager -1 --since=@" +
+                                                    std::to_string(later + 1) + " " + self + "\n");
         }
+        // After a normal end, not even asked.
+        if (c.endedNormally) {
+            EXPECT_NE(access((fake + ".args").c_str(), F_OK), 0) << c.name;
+        }
+        unlink((fake + ".args").c_str());
         EXPECT_EQ(said.text().find("coredumpctl"), std::string::npos) << said.text();
     }
     setenv("PATH", savedPath.c_str(), 1);
     unsetenv("RECORD");
-    // Asked for this program's newest crash after our report.
-    EXPECT_EQ(readFile(fake + ".args"),
-              "info --no-pager -1 --since=@" + std::to_string(later + 1) + " " + self + "\n");
 }
 
 namespace {

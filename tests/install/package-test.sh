@@ -73,28 +73,5 @@ XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=off
     { cat "$work/err"; fail "the packaged utility headless"; }
 grep -q '^Main window: ' "$work/out" || fail "the packaged utility made no picture"
 
-# The debug-symbols package holds the utility's debug file under its build id,
-# and a frame of the packaged (stripped) utility is read from it with its file
-# and line.
-dbgsym=$(ls "$build"/packages/vexlor-dbgsym_*_amd64.*deb 2>/dev/null | head -1)
-if [ -z "$dbgsym" ]; then
-    fail "the vexlor-dbgsym package is missing"
-else
-    dpkg-deb -x "$dbgsym" "$work/dbg"
-    utility=$work/root/usr/bin/vexlor-utility
-    id=$(readelf -n "$utility" | sed -n 's/.*Build ID: *//p' | head -1)
-    debug=$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
-    if [ -z "$id" ] || [ ! -f "$debug" ]; then
-        fail "no debug file for the utility (build id '$id')"
-    else
-        main=$(nm "$debug" | awk '$3 == "main" {print $1}' | head -1)
-        printf 'Thread 1 "main" (crashed):\n#0 0x1 %s + 0x%x\n\nBinaries:\n0x1 - 0x2 %s build-id %s\n' \
-            "$utility" $((16#${main:-0} + 4)) "$utility" "$id" >"$work/report"
-        "$build/tests/symbolize_report" "$work/report" "$work/dbg/usr/lib/debug" >"$work/readable"
-        grep -Eq '^ +main at /[^ ]+\.cpp:[0-9]+$' "$work/readable" ||
-            { cat "$work/readable"; fail "the packaged utility's frame was not read from vexlor-dbgsym"; }
-    fi
-fi
-
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "packages checked: $(basename "$runtime") $(basename "$dev")"
