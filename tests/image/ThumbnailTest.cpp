@@ -191,9 +191,12 @@ TEST(ThumbnailerTest, JpegIsDecodedReducedButNeverBelowTheSide) {
     const std::string path = dir.file("big.jpg");
     ASSERT_EQ(Korvel::ImageTool().save(path, big), 0u);
     qrx_image_RGBAn8 reduced;
-    ASSERT_EQ(Korvel::ImageTool().load_reduced(path, 300, reduced), 0u);
-    EXPECT_EQ(reduced.width, 400u);  // 1/4: 1/8 would be 200, below 300
-    EXPECT_EQ(reduced.height, 200u);
+    QRX::qrx_image_layout decoded;
+    ASSERT_EQ(Korvel::ImageTool().load_reduced(path, 300, reduced, nullptr, &decoded), 0u);
+    EXPECT_EQ(decoded.width, 400u);  // 1/4: 1/8 would be 200, below 300
+    EXPECT_EQ(decoded.height, 200u);
+    EXPECT_EQ(reduced.width, 300u);
+    EXPECT_EQ(reduced.height, 150u);
     Korvel::Thumbnail thumbnail;
     ASSERT_EQ(Korvel::MakeThumbnail(path, 300, thumbnail), 0u);
     EXPECT_EQ(thumbnail.image->width, 300u);

@@ -25,6 +25,7 @@ if(STEP STREQUAL "install")
             share/applications/com.vexlor.VexlorUtility.desktop
             share/icons/hicolor/scalable/apps/com.vexlor.VexlorUtility.svg
             bin/vexlor-image share/man/man1/vexlor-image.1.gz
+            share/thumbnailers/vexlor.thumbnailer share/mime/packages/vexlor.xml
             bin/vexlor-media share/man/man1/vexlor-media.1.gz
             share/man/man1/vexlor-utility.1.gz share/metainfo/com.vexlor.VexlorUtility.metainfo.xml)
         if(NOT EXISTS ${PREFIX}/${expected})

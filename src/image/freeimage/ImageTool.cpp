@@ -9,11 +9,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/qrx_path.h"
 #include "image/freeimage/FreeImageStream.h"
 #include "image/freeimage/ImageCache.h"
+#include "image/qrx_area_reducer.h"
 #include "image/qrx_pixel_limit.h"
 
 namespace Korvel {
@@ -350,12 +352,12 @@ unsigned ImageTool::load_reduced(const std::string& path, unsigned side, qrx_ima
     // The JPEG decoder's own scaling (1/2, 1/4 or 1/8, never below `side`,
     // asked in the flags' upper half), and the turn its Exif orientation asks.
     const int jpegFlags = JPEG_EXIFROTATE | static_cast<int>(std::min(side, 0x7FFFu) << 16);
-    return load_pixels(path, image, false, true, format, file, jpegFlags);
+    return load_pixels(path, image, false, true, format, file, jpegFlags, side);
 }
 
 unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image, bool premultiply,
                                 bool deep, std::string* format, QRX::qrx_image_layout* file,
-                                int jpegFlags) const {
+                                int jpegFlags, unsigned reduceTo) const {
     static const char* const kContext = "ImageTool::load_nocache";
     const DecodedFile decoded = LoadFile(path, 0, jpegFlags);
     if (decoded.tooLarge) {
@@ -396,26 +398,10 @@ unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image
         bpp = 32;
     }
 
-    // Reuse the array only when it is the image's own: a borrowed one (cached
-    // pixels, say) belongs to someone else and must not be overwritten.
-    const uint64_t count = uint64_t{width} * height;
-    if (image.width == width && image.height == height && image.pixels && image.owns_pixels) {
-        std::fill(image.pixels, image.pixels + count, qrx_RGBAn8(0, 0, 0, 0));
-    } else {
-        qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, true);
-        if (!block) {
-            if (gSharedLog)
-                gSharedLog->log(qrx_log::error, kContext, "Cannot allocate '%llu' bytes",
-                                static_cast<unsigned long long>(count));
-            return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
-        }
-        image.resize(width, height, block, true);
-    }
-
+    // One row of the bitmap as straight (or premultiplied) RGBA.
     constexpr double kByteScale = 0.003921569;
-    for (unsigned y = 0; y < height; ++y) {
+    const auto rowOf = [&](unsigned y, qrx_RGBAn8* row) {
         const BYTE* line = FreeImage_GetScanLine(bitmap.bitmap, static_cast<int>(height - 1 - y));
-        qrx_RGBAn8* row = image.pixels + uint64_t{y} * width;
         if (bpp == 24) {
             for (unsigned x = 0; x < width; ++x, line += 3)
                 row[x] = qrx_RGBAn8(line[2], line[1], line[0], 255);
@@ -430,6 +416,43 @@ unsigned ImageTool::load_pixels(const std::string& path, qrx_image_RGBAn8& image
                                     static_cast<unsigned char>(line[0] * factor), line[3]);
             }
         }
+    };
+    const auto cannotAllocate = [&](uint64_t count) {
+        if (gSharedLog)
+            gSharedLog->log(qrx_log::error, kContext, "Cannot allocate '%llu' bytes",
+                            static_cast<unsigned long long>(count));
+        return QRX::QRX_IMAGE_CANNOT_ALLOCATE;
+    };
+
+    if (reduceTo > 0) {
+        // Averaged straight from the bitmap's rows into the fitted size: no
+        // copy of the whole picture is made.
+        unsigned w = 0, h = 0;
+        QRX::qrx_area_reducer::fit(width, height, reduceTo, w, h);
+        QRX::qrx_area_reducer reducer(width, height, w, h, 4);
+        std::vector<qrx_RGBAn8> row(width);
+        for (unsigned y = 0; y < height; ++y) {
+            rowOf(y, row.data());
+            reducer.add_rgba_row(row.data());
+        }
+        qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(uint64_t{w} * h, false);
+        if (!block) return cannotAllocate(uint64_t{w} * h);
+        image.resize(w, h, block, true);
+        reducer.rgba_result(image.pixels);
+    } else {
+        // Reuse the array only when it is the image's own: a borrowed one
+        // (cached pixels, say) belongs to someone else and must not be
+        // overwritten.
+        const uint64_t count = uint64_t{width} * height;
+        if (image.width == width && image.height == height && image.pixels && image.owns_pixels) {
+            std::fill(image.pixels, image.pixels + count, qrx_RGBAn8(0, 0, 0, 0));
+        } else {
+            qrx_RGBAn8* block = qrx_image_RGBAn8::allocate(count, true);
+            if (!block) return cannotAllocate(count);
+            image.resize(width, height, block, true);
+        }
+        for (unsigned y = 0; y < height; ++y)
+            rowOf(y, image.pixels + uint64_t{y} * width);
     }
     if (format) *format = name ? name : "";
     if (file) *file = learnt;

@@ -54,10 +54,12 @@ public:
     [[nodiscard]] unsigned load_deep(const std::string& path, QRX::qrx_image_RGBAn8& image,
                                      std::string* format = nullptr,
                                      QRX::qrx_image_layout* file = nullptr) const;
-    // load_deep() for a picture wanted no larger than `side` on its longer
-    // side: a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that is
-    // still at least `side`, and turned as its Exif orientation says; other
-    // formats are decoded whole. The pixel limit applies to the file's size.
+    // load_deep() averaged down to the size that fits into a square of
+    // `side` (the shape kept; a picture that fits keeps its size), straight
+    // from FreeImage's decoded rows, without a full-size copy: a JPEG is
+    // decoded at 1/2, 1/4 or 1/8 of its size where that is still at least
+    // `side`, and turned as its Exif orientation says; other formats are
+    // decoded whole. The pixel limit applies to the file's size.
     [[nodiscard]] unsigned load_reduced(const std::string& path, unsigned side,
                                         QRX::qrx_image_RGBAn8& image, std::string* format = nullptr,
                                         QRX::qrx_image_layout* file = nullptr) const;
@@ -109,7 +111,8 @@ public:
 private:
     unsigned load_pixels(const std::string& path, QRX::qrx_image_RGBAn8& image, bool premultiply,
                          bool deep, std::string* format = nullptr,
-                         QRX::qrx_image_layout* file = nullptr, int jpegFlags = 0) const;
+                         QRX::qrx_image_layout* file = nullptr, int jpegFlags = 0,
+                         unsigned reduceTo = 0) const;
 
     const QRX::qrx_log* mLog;
 };
