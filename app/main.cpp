@@ -14,7 +14,6 @@
 #include "foundation/CChemin.h"
 #include "platform/Bundle.h"
 #include "platform/UserFolders.h"
-#include "platform/controlset/BGThemeManager.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
@@ -94,9 +93,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The control set finds the background theme by its key from the first window on.
-    platform::BGThemeManager::keyedManager().setTheme(std::make_shared<ColorThemeForBackground>(),
-                                                      ColorThemeForBackground::kThemeKey);
+    // The family's look, and the keyed themes the controls find by key, from the first window on.
+    registerKorvelThemes();
     MCInstallInterfaceAdditions();
 
     std::unique_ptr<MCUtilityAppDelegate> delegate = MCUtilityAppDelegate::create();

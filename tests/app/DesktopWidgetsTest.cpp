@@ -31,6 +31,7 @@
 #include "platform/ui/KeyEvent.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ViewPeer.h"
+#include "ui/KorvelThemes.h"
 #include "ui/MCAboutWindowController.h"
 #include "ui/windows/MCWindowContentView.h"
 
@@ -55,6 +56,7 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!getenv("KORVEL_UTILITY_SCREENSHOT")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         platform::Application::initializeToolkit(argc, argv);
+        registerKorvelThemes();
         writeFile(dir.file("bundle/Info.plist"),
                   "<plist><dict><key>CFBundleIdentifier</key><string>com.example.Sample</string>"
                   "<key>CFBundleShortVersionString</key><string>6.5</string>"
