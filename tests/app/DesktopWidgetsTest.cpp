@@ -7,16 +7,22 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "../base/AppFixture.h"
@@ -30,6 +36,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyEvent.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/ViewPeer.h"
 #include "ui/KorvelThemes.h"
 #include "ui/MCAboutWindowController.h"
@@ -420,6 +427,21 @@ TEST_F(DesktopWidgetsTest, FrenchTitlesAreWholeAtTheMinimumSize) {
                 }
         }
         EXPECT_EQ(titles, 4);
+        // Nor is any other text of the window's own (paths may be cut in the
+        // middle), and every button's title fits its button.
+        for (QLabel* label : hostOf(&french)->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->accessibleName().contains('/')) continue;
+            EXPECT_EQ(label->text(), label->accessibleName()) << "cut at the minimum size";
+        }
+        int buttons = 0;
+        for (QAbstractButton* button : hostOf(&french)->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            ++buttons;
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().remove('&')),
+                      button->width())
+                << button->text().toStdString();
+        }
+        EXPECT_GE(buttons, 3);
         french.orderOut();
     }
     if (saved)
@@ -497,6 +519,103 @@ TEST_F(DesktopWidgetsTest, HelpWithoutABrowserSaysSo) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].substr(0, shown[0].find('|')), "The help page could not be opened");
     EXPECT_NE(shown[0].find("#cshid=401"), std::string::npos) << shown[0];
+}
+
+namespace {
+
+// The colour most pixels of `image` have.
+QRgb mostFrequentColour(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Calls `inspect` with the first modal window of class T that opens, then
+// closes it, while the code that opened it waits for its answer.
+template <class T>
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(T*)> inspect) : mInspect(std::move(inspect)) {
+        QObject::connect(&mPoll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            mPoll.stop();
+            mSeen = true;
+            QTest::qWait(50);  // painted once
+            mInspect(dialog);
+            dialog->reject();
+        });
+        mPoll.start(20);
+    }
+    bool seen() const { return mSeen; }
+
+private:
+    std::function<void(T*)> mInspect;
+    QTimer mPoll;
+    bool mSeen = false;
+};
+
+}  // namespace
+
+TEST_F(DesktopWidgetsTest, HelpBoxHasTheMainWindowsBackground) {
+    platform::setURLOpener([](const std::string&) { return false; });
+    QImage box;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* shown) { box = shown->grab().toImage(); });
+    window->helpButton()->performClick();
+    ASSERT_TRUE(watcher.seen()) << "no help box";
+    const QImage main = host->grab().toImage();
+    const QRgb boxBackground = mostFrequentColour(box);
+    EXPECT_EQ(boxBackground, mostFrequentColour(main))
+        << std::hex << boxBackground << " against " << mostFrequentColour(main);
+    EXPECT_EQ(
+        boxBackground,
+        platform::qt::toQColor(MCWindowContentView::interfacePalette().window).rgb() & 0xffffff);
+}
+
+// A French session: the folder chooser's own texts are French. Says
+// "French" and ends with status 0 when they are.
+[[noreturn]] static void runFrenchChooser() {
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        unsetenv(name);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    platform::Application::initializeToolkit(argc, argv);
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(KORVEL_APP_BUNDLE));
+    QStringList texts;
+    QString title;
+    ModalWatcher<QFileDialog> watcher([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible()) texts << button->text().remove('&');
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text().remove('&');
+    });
+    const std::optional<std::string> chosen =
+        platform::chooseFolder(UtilityText("Choose the media folder"), "/");
+    const QStringList english = {
+        "Choose", "Cancel", "Look in:", "Directory:", "Files of type:", "File name:"};
+    bool french = watcher.seen() && !chosen && texts.contains("Annuler") &&
+                  title == QString::fromUtf8("Choisir le dossier des médias");
+    for (const QString& text : english)
+        french = french && !texts.contains(text);
+    fprintf(stderr, "%s: %s\n", french ? "French" : "not French",
+            texts.join(" | ").toUtf8().constData());
+    fflush(stderr);
+    std::_Exit(french ? 0 : 1);
+}
+
+// The toolkit reads the locale once, when it starts: the French session is
+// a new process of this program.
+TEST(UtilityFrenchSession, FolderChooserSpeaksFrench) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runFrenchChooser(), ::testing::ExitedWithCode(0), "French");
 }
 
 TEST(UtilityBundle, FrenchLocaleGetsFrenchTexts) {
