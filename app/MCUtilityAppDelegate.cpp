@@ -76,10 +76,13 @@ void MCUtilityAppDelegate::showAboutWindow() {
             about->setIconImage(view);
         }
     }
+    about->iconImageView()->setAccessibilityLabel(UtilityText("%@ icon", name));
     about->setVersionString(UtilityLongVersion());
     about->setAboutString("");
     about->setAppName(name);
-    about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
+    // The information file's texts in the interface language, when translated.
+    about->setCopyrightString(bundle.localizedString(
+        "NSHumanReadableCopyright", bundle.infoValue("NSHumanReadableCopyright"), "InfoPlist"));
     window->makeKeyAndOrderFront();
 }
 

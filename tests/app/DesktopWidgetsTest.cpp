@@ -14,11 +14,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -574,6 +576,47 @@ TEST_F(DesktopWidgetsTest, HelpBoxHasTheMainWindowsBackground) {
     EXPECT_EQ(
         boxBackground,
         platform::qt::toQColor(MCWindowContentView::interfacePalette().window).rgb() & 0xffffff);
+}
+
+TEST_F(DesktopWidgetsTest, AboutWindowNamesItsIconAndSpeaksTheBundlesLanguage) {
+    setenv("LANG", "fr_FR.UTF-8", 1);  // the fixture puts LANG back
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(KORVEL_APP_BUNDLE));
+    delegate->performAction("showAboutWindow:", nullptr);
+    MCAboutWindowController* about = MCAboutWindowController::shared();
+    EXPECT_EQ(about->copyrightTextfield()->stringValue(),
+              "Copyright \u00A9 2026 Vexlor. Tous droits r\u00E9serv\u00E9s.");
+    EXPECT_EQ(about->window()->title(), "\u00C0 propos de Vexlor Utility");
+
+    QWidget* icon = widgetOf(about->iconImageView());
+    ASSERT_NE(icon, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(icon);
+    EXPECT_EQ(node->role(), QAccessible::Graphic);
+    EXPECT_EQ(node->text(QAccessible::Name).toStdString(), "Ic\u00F4ne de Vexlor Utility");
+    EXPECT_FALSE(node->state().invisible);
+}
+
+TEST_F(DesktopWidgetsTest, ToolkitScrollBarsTakeTheScrollersLook) {
+    // A scroll bar as the folder chooser's lists show them.
+    QScrollBar bar(Qt::Vertical, host);
+    bar.setRange(0, 100);
+    bar.setPageStep(100);  // the knob covers half the track
+    bar.setGeometry(0, 0, 12, 200);
+    bar.show();
+    const QImage shot = bar.grab().toImage();
+    const platform::InterfacePalette& palette = MCWindowContentView::interfacePalette();
+    ASSERT_TRUE(palette.scrollerKnob && palette.scrollerTrack);
+    // Across the bar, in the knob (top half) and in the track below it: the
+    // scrollers' gradients from the left side to the right.
+    auto grey = [&](int x, int y) { return shot.pixelColor(x, y).red(); };
+    auto level = [](const platform::Gradient& g, double at) {
+        return platform::qt::toQColor(g.interpolatedColorAt(at)).red();
+    };
+    const int mid = shot.width() / 2;
+    EXPECT_NEAR(grey(mid, 50), level(*palette.scrollerKnob, 0.5), 4);
+    EXPECT_NEAR(grey(mid, 170), level(*palette.scrollerTrack, 0.5), 4);
+    // The knob darkens and the track lightens towards the right.
+    EXPECT_GT(grey(3, 50), grey(shot.width() - 4, 50) + 10);
+    EXPECT_LT(grey(1, 170), grey(shot.width() - 2, 170) - 10);
 }
 
 // A French session: the folder chooser's own texts are French. Says

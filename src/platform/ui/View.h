@@ -74,6 +74,13 @@ public:
         mToolTip.clear();
         peerStateChanged();
     }
+    // What assistive technology calls the view (an image's description); a
+    // view that only draws and has one is shown to it as a picture.
+    const std::string& accessibilityLabel() const { return mAccessibilityLabel; }
+    void setAccessibilityLabel(std::string_view label) {
+        mAccessibilityLabel = std::string(label);
+        peerStateChanged();
+    }
     bool wantsLayer() const { return mWantsLayer; }
     void setWantsLayer(bool wants) { mWantsLayer = wants; }
     unsigned autoresizingMask() const { return mAutoresizing; }
@@ -155,6 +162,7 @@ private:
     std::vector<std::shared_ptr<View>> mSubviews;
     std::vector<std::shared_ptr<TrackingArea>> mTracking;
     std::string mToolTip;
+    std::string mAccessibilityLabel;
     double mAlpha = 1.0;
     bool mHidden = false;
     bool mWantsLayer = false;

@@ -132,6 +132,8 @@ void ViewPeer::syncState() {
     QWidget* w = widget();
     if (!w) return;
     w->setToolTip(qt::toQString(mView.toolTip()));
+    if (!mView.accessibilityLabel().empty())
+        w->setAccessibleName(qt::toQString(mView.accessibilityLabel()));
     const auto* control = dynamic_cast<const Control*>(&mView);
     const bool usable = !mView.isHidden() && (!control || control->isEnabled());
     QWidget* top = w->window();
