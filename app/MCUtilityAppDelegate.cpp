@@ -43,7 +43,7 @@ void MCUtilityAppDelegate::applicationWillTerminate() {
 void MCUtilityAppDelegate::showAboutWindow() {
     const std::string name = platform::Bundle::main().infoValue("CFBundleName");
     showBundleAboutWindow(mWindow.get(), UtilityText("About %@", name), UtilityText("Close"),
-                          UtilityLongVersion());
+                          UtilityLongVersion(), UtilityText("%@ icon", name));
 }
 
 void MCUtilityAppDelegate::performAction(std::string_view action, platform::Object* sender) {

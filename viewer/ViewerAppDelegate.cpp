@@ -44,10 +44,11 @@ void ViewerAppDelegate::applicationWillTerminate() {
 
 void ViewerAppDelegate::showAboutWindow() {
     const platform::Bundle& bundle = platform::Bundle::main();
-    showBundleAboutWindow(mWindow.get(), Text("About %@", bundle.infoValue("CFBundleName")),
-                          Text("Close"),
+    const std::string name = bundle.infoValue("CFBundleName");
+    showBundleAboutWindow(mWindow.get(), Text("About %@", name), Text("Close"),
                           bundle.infoValue("CFBundleShortVersionString") + " (" +
-                              bundle.infoValue("CFBundleVersion") + ")");
+                              bundle.infoValue("CFBundleVersion") + ")",
+                          Text("%@ icon", name));
 }
 
 void ViewerAppDelegate::openArguments(const std::vector<std::string>& paths) {

@@ -1,205 +1,150 @@
-// The family's keyed control themes: the look of particular controls, each
-// built on one of the control set's two base themes and changing only the
-// methods it names. A theme is found by controls once registered in the
-// keyed manager under its class name (kThemeKey). Every value is made anew
-// on each call; "disabled" colours take their alpha from the object's own
+// The family's look as one table of values: the values it gives the control
+// set's two base themes for every theme object, its keyed control themes
+// (each built on one base theme and changing only the methods it lists), the
+// records of the workspace bar slots and the colours of the toolkit's own
+// dialogs and menus. KorvelTheme reads a keyed theme's values from the table;
+// registerKorvelThemes() puts the look in place. Every value is made anew on
+// each call; "disabled" colours take their alpha from the object's own
 // disabledAlphaValue(). Main thread only.
-//
-// Linking this file also replaces methods of the base themes for every theme
-// object (installBaseThemeOverrides), before main starts.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/controlset/BGTheme.h"
+#include "platform/ui/Application.h"
+#include "ui/MCThemeManager.h"
 
 // The system's highlight colour, in the calibrated RGB space, and the same
 // components in the device RGB space.
 platform::Color orangeHighlight();
 platform::Color orangeHighlightDevice();
 
-// Replaces the base themes' values with the family's for every theme object
-// of those classes and their subclasses. Runs once, however often called.
-void installBaseThemeOverrides();
+// Every keyed theme, by the key it is registered under (its class name).
+#define KORVEL_THEME_KEYS(X)                     \
+    X(KorvelThemeProgressIndicator)              \
+    X(KorvelThemeInspectorTitle)                 \
+    X(KorvelThemeHeliodonListCheckboxBlackColor) \
+    X(KorvelThemeLocationDialogEditButton)       \
+    X(KorvelThemeHighlightButtonLightBorder)     \
+    X(KorvelThemeAutoWhiteBalanceButton)         \
+    X(KorvelThemeLightRegionButton)              \
+    X(KorvelThemeTabView)                        \
+    X(KorvelThemeTabViewItem)                    \
+    X(KorvelThemeSearchBar)                      \
+    X(KorvelThemeRenderingParametersEnginePopup) \
+    X(ColorThemeForNormalStatus)                 \
+    X(ColorThemeForSucessStatus)                 \
+    X(ColorThemeForWarningStatus)                \
+    X(ColorThemeForErrorStatus)                  \
+    X(ColorThemeForPauseButton)                  \
+    X(ColorThemeForNormalButton)                 \
+    X(ColorThemeForHighlightButton)              \
+    X(ColorThemeForBackground)
 
-// A new theme object of the class named `className`; null for a name that is
-// not one of the classes below.
-std::shared_ptr<platform::BGTheme> makeKorvelTheme(std::string_view className);
+namespace KorvelThemeKey {
+#define KORVEL_THEME_KEY_CONSTANT(name) inline constexpr std::string_view name = #name;
+KORVEL_THEME_KEYS(KORVEL_THEME_KEY_CONSTANT)
+#undef KORVEL_THEME_KEY_CONSTANT
+}  // namespace KorvelThemeKey
 
-class KorvelThemeProgressIndicator : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeProgressIndicator";
-    platform::OptionalGradient normalGradient() const override;
-    platform::OptionalGradient highlightGradient() const override;
-    platform::OptionalGradient progressTrackGradient() const override;
-    platform::Color strokeColor() const override;
+// A theme method, named as in platform::BGTheme.
+enum class ThemeMethod : size_t {
+#define KORVEL_THEME_METHOD_ENUM(Type, name) name,
+    BG_THEME_METHODS(KORVEL_THEME_METHOD_ENUM)
+#undef KORVEL_THEME_METHOD_ENUM
+        count
 };
 
-class KorvelThemeInspectorTitle : public platform::BGGradientTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeInspectorTitle";
-    platform::Color textColor() const override;
-    platform::Color disabledTextColor() const override;
+// A colour whose alpha is, at call time, the disabledAlphaValue() of the
+// theme object asked.
+struct DisabledColor {
+    platform::Color color;
+    friend bool operator==(const DisabledColor&, const DisabledColor&) = default;
 };
 
-class KorvelThemeHeliodonListCheckboxBlackColor : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeHeliodonListCheckboxBlackColor";
-    platform::Color textColor() const override;
+// One value of the table; its kind matches the method's result type
+// (a gradient method: a gradient or none; a colour method: a colour or a
+// disabled colour; an alpha: a number; a flag; a shadow or none).
+using ThemeValue = std::variant<platform::OptionalGradient, platform::Color, DisabledColor, double,
+                                bool, platform::OptionalShadow>;
+
+struct ThemeSetting {
+    ThemeMethod method;
+    ThemeValue value;
 };
 
-class KorvelThemeLocationDialogEditButton : public platform::BGGradientTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeLocationDialogEditButton";
-    platform::Color highlightTextColor() const override;
-    platform::OptionalGradient highlightGradient() const override;
+// Whether the value fits the method's result type.
+bool themeValueFits(ThemeMethod method, const ThemeValue& value);
+
+// A keyed control theme: its key, the base theme it builds on and the values
+// it changes.
+struct KorvelThemeClass {
+    enum class Base { Theme, GradientTheme };
+    std::string_view key;
+    Base base;
+    std::vector<ThemeSetting> settings;
 };
 
-class KorvelThemeHighlightButtonLightBorder : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeHighlightButtonLightBorder";
-    platform::OptionalGradient normalComplexGradient() const override;
-    platform::OptionalGradient disabledNormalComplexGradient() const override;
-    platform::OptionalGradient pushedComplexGradient() const override;
-    platform::OptionalGradient highlightComplexGradient() const override;
-    platform::Color strokeColor() const override;
-    platform::Color disabledStrokeColor() const override;
-    platform::Color pushedStrokeColor() const override;
-    platform::Color highlightStrokeColor() const override;
-    platform::Color darkStrokeColor() const override;
-    double disabledAlphaValue() const override;
+// A workspace bar record's creation values.
+struct KorvelSlotLook {
+    MCThemeSlot slot;
+    std::optional<platform::Color> color1, color2;
+    std::optional<platform::Color> top, bottom, left, right;
+    // A new record with these values.
+    std::shared_ptr<MCTheme> makeRecord() const;
 };
 
-class KorvelThemeAutoWhiteBalanceButton : public platform::BGGradientTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeAutoWhiteBalanceButton";
-    platform::Color textColor() const override;
+struct KorvelThemeTable {
+    // The values the family gives the base themes, for every theme object.
+    std::vector<ThemeSetting> gradientThemeValues;
+    std::vector<ThemeSetting> baseThemeValues;
+    std::vector<KorvelThemeClass> classes;
+    // In slot declaration order.
+    std::array<KorvelSlotLook, MCThemeManager::kSlotCount> slotLooks;
+    // What the toolkit draws itself (dialogs, choosers, menus, scroll bars).
+    platform::InterfacePalette palette;
 };
 
-class KorvelThemeLightRegionButton : public platform::BGTheme {
+// The table; made on first use, never changed.
+const KorvelThemeTable& korvelThemeTable();
+
+// A keyed control theme: answers its class's values from the table and the
+// rest from its base theme (as the family changed it). Subclasses may
+// override methods as usual.
+class KorvelTheme : public platform::BGGradientTheme {
 public:
-    static constexpr const char* kThemeKey = "KorvelThemeLightRegionButton";
-    platform::OptionalGradient normalComplexGradient() const override;
-    platform::OptionalGradient pushedComplexGradient() const override;
-    platform::OptionalGradient highlightComplexGradient() const override;
-    platform::OptionalGradient disabledNormalComplexGradient() const override;
-    platform::Color strokeColor() const override;
-    platform::Color disabledStrokeColor() const override;
-    platform::Color pushedStrokeColor() const override;
-    platform::Color highlightStrokeColor() const override;
-    platform::Color darkStrokeColor() const override;
-    double disabledAlphaValue() const override;
+    // The theme registered under `key`; null for a key the table lacks.
+    static std::shared_ptr<KorvelTheme> make(std::string_view key);
+    explicit KorvelTheme(const KorvelThemeClass& themeClass);
+
+    std::string_view key() const { return mClass.key; }
+    KorvelThemeClass::Base base() const { return mClass.base; }
+
+    using Color = platform::Color;
+    using OptionalGradient = platform::OptionalGradient;
+    using OptionalShadow = platform::OptionalShadow;
+
+#define KORVEL_THEME_OVERRIDE(Type, name) Type name() const override;
+    BG_THEME_METHODS(KORVEL_THEME_OVERRIDE)
+#undef KORVEL_THEME_OVERRIDE
+
+private:
+    const ThemeValue* valueFor(ThemeMethod method) const {
+        return mValues[static_cast<size_t>(method)];
+    }
+
+    const KorvelThemeClass& mClass;
+    std::array<const ThemeValue*, static_cast<size_t>(ThemeMethod::count)> mValues{};
 };
 
-class KorvelThemeTabView : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeTabView";
-    platform::OptionalGradient normalGradient() const override;
-    platform::OptionalGradient highlightGradient() const override;
-};
-
-class KorvelThemeTabViewItem : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeTabViewItem";
-    platform::OptionalGradient highlightGradient() const override;
-    platform::Color highlightTextColor() const override;
-    platform::OptionalShadow dropShadow() const override;
-};
-
-class KorvelThemeSearchBar : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeSearchBar";
-    platform::Color textColor() const override;
-    bool isOverrideFillColor() const override;
-    platform::Color textFillColor() const override;
-    platform::Color strokeColor() const override;
-    platform::Color disabledStrokeColor() const override;
-    platform::Color selectionHighlightActiveColor() const override;
-    platform::Color selectionTextActiveColor() const override;
-    platform::Color selectionHighlightInActiveColor() const override;
-    platform::Color selectionTextInActiveColor() const override;
-    platform::Color placeholderTextColor() const override;
-};
-
-class KorvelThemeRenderingParametersEnginePopup : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "KorvelThemeRenderingParametersEnginePopup";
-    platform::Color textColor() const override;
-    platform::Color disabledTextColor() const override;
-    platform::Color selectionTextActiveColor() const override;
-    platform::Color selectionTextInActiveColor() const override;
-};
-
-class ColorThemeForNormalStatus : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForNormalStatus";
-    platform::Color textColor() const override;
-};
-
-class ColorThemeForSucessStatus : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForSucessStatus";
-    platform::Color textColor() const override;
-};
-
-class ColorThemeForWarningStatus : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForWarningStatus";
-    platform::Color textColor() const override;
-};
-
-class ColorThemeForErrorStatus : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForErrorStatus";
-    platform::Color textColor() const override;
-};
-
-class ColorThemeForPauseButton : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForPauseButton";
-    platform::OptionalGradient normalComplexGradient() const override;
-    platform::OptionalGradient pushedComplexGradient() const override;
-    platform::OptionalGradient highlightComplexGradient() const override;
-    platform::OptionalGradient disabledNormalComplexGradient() const override;
-    platform::Color strokeColor() const override;
-    double disabledAlphaValue() const override;
-    platform::OptionalShadow dropShadow() const override;
-};
-
-class ColorThemeForNormalButton : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForNormalButton";
-    platform::OptionalGradient normalComplexGradient() const override;
-    platform::OptionalGradient pushedComplexGradient() const override;
-    platform::OptionalGradient highlightComplexGradient() const override;
-    platform::OptionalGradient disabledNormalComplexGradient() const override;
-    platform::Color strokeColor() const override;
-    platform::Color pushedStrokeColor() const override;
-    platform::Color highlightStrokeColor() const override;
-    platform::Color disabledStrokeColor() const override;
-    platform::Color disabledTextColor() const override;
-    platform::OptionalShadow dropShadow() const override;
-};
-
-class ColorThemeForHighlightButton : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForHighlightButton";
-    platform::OptionalGradient normalComplexGradient() const override;
-    platform::OptionalGradient pushedComplexGradient() const override;
-    platform::OptionalGradient highlightComplexGradient() const override;
-    platform::OptionalGradient disabledNormalComplexGradient() const override;
-    platform::Color strokeColor() const override;
-    platform::Color pushedStrokeColor() const override;
-    platform::Color highlightStrokeColor() const override;
-    platform::Color disabledStrokeColor() const override;
-    platform::Color darkStrokeColor() const override;
-    platform::OptionalShadow dropShadow() const override;
-};
-
-class ColorThemeForBackground : public platform::BGTheme {
-public:
-    static constexpr const char* kThemeKey = "ColorThemeForBackground";
-    platform::OptionalGradient normalGradient() const override;
-    platform::Color strokeColor() const override;
-};
+// Puts the family's look in place: gives the base themes the family's values
+// for every theme object and registers every keyed theme of the table in the
+// control set's keyed manager under its key. Call once at start, on the main
+// thread, before the first window; later calls do nothing.
+void registerKorvelThemes();

@@ -13,7 +13,6 @@
 #include "foundation/XCReporter.h"
 #include "platform/Bundle.h"
 #include "platform/UserFolders.h"
-#include "platform/controlset/BGThemeManager.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
@@ -173,9 +172,7 @@ int MCRunApplication(int argc, char** argv, const MCApplicationOptions& options,
     }
 
     // The family's control themes, found by their keys from the first window on.
-    installBaseThemeOverrides();
-    platform::BGThemeManager::keyedManager().setTheme(std::make_shared<ColorThemeForBackground>(),
-                                                      ColorThemeForBackground::kThemeKey);
+    registerKorvelThemes();
     MCInstallInterfaceAdditions();
 
     platform::ApplicationDelegate* delegate = hooks.create();

@@ -79,7 +79,8 @@ void MCKorvelAppDelegate::adoptFamilyInterface() {
 
 void MCKorvelAppDelegate::showBundleAboutWindow(platform::Window* parent, const std::string& title,
                                                 const std::string& closeTitle,
-                                                const std::string& version) {
+                                                const std::string& version,
+                                                const std::string& iconLabel) {
     MCAboutWindowController* about = MCAboutWindowController::shared();
     const platform::Bundle& bundle = platform::Bundle::main();
     platform::Window* window = about->window();
@@ -93,10 +94,13 @@ void MCKorvelAppDelegate::showBundleAboutWindow(platform::Window* parent, const 
             about->setIconImage(view);
         }
     }
+    about->iconImageView()->setAccessibilityLabel(iconLabel);
     about->setVersionString(version);
     about->setAboutString("");
     about->setAppName(bundle.infoValue("CFBundleName"));
-    about->setCopyrightString(bundle.infoValue("NSHumanReadableCopyright"));
+    // The information file's texts in the interface language, when translated.
+    about->setCopyrightString(bundle.localizedString(
+        "NSHumanReadableCopyright", bundle.infoValue("NSHumanReadableCopyright"), "InfoPlist"));
     window->makeKeyAndOrderFront();
 }
 MCKorvelAppDelegate::~MCKorvelAppDelegate() = default;

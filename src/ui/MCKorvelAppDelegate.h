@@ -43,11 +43,12 @@ public:
     // The address showHelpWindow opens for a tag.
     static std::string helpAddress(long tag);
     virtual void showAboutWindow() {}
-    // Fills the shared About window from the bundle (name, copyright, icon)
-    // with `title`, `closeTitle` and `version`, keeps it above `parent`, and
-    // shows it.
+    // Fills the shared About window from the bundle (name, copyright in the
+    // interface language, icon) with `title`, `closeTitle`, `version` and the
+    // icon's accessible name `iconLabel`, keeps it above `parent`, and shows it.
     void showBundleAboutWindow(platform::Window* parent, const std::string& title,
-                               const std::string& closeTitle, const std::string& version);
+                               const std::string& closeTitle, const std::string& version,
+                               const std::string& iconLabel);
     // What every application of the family sets as it finishes launching:
     // alerts, dialogs and menus in the windows' colours, and the desktop
     // identity (the bundle's identifier and icon) that ties its windows to

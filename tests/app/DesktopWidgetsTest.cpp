@@ -7,16 +7,24 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "../base/AppFixture.h"
@@ -30,7 +38,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyEvent.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/ViewPeer.h"
+#include "ui/KorvelThemes.h"
 #include "ui/MCAboutWindowController.h"
 #include "ui/windows/MCWindowContentView.h"
 
@@ -55,6 +65,7 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!getenv("KORVEL_UTILITY_SCREENSHOT")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         platform::Application::initializeToolkit(argc, argv);
+        registerKorvelThemes();
         writeFile(dir.file("bundle/Info.plist"),
                   "<plist><dict><key>CFBundleIdentifier</key><string>com.example.Sample</string>"
                   "<key>CFBundleShortVersionString</key><string>6.5</string>"
@@ -418,6 +429,21 @@ TEST_F(DesktopWidgetsTest, FrenchTitlesAreWholeAtTheMinimumSize) {
                 }
         }
         EXPECT_EQ(titles, 4);
+        // Nor is any other text of the window's own (paths may be cut in the
+        // middle), and every button's title fits its button.
+        for (QLabel* label : hostOf(&french)->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->accessibleName().contains('/')) continue;
+            EXPECT_EQ(label->text(), label->accessibleName()) << "cut at the minimum size";
+        }
+        int buttons = 0;
+        for (QAbstractButton* button : hostOf(&french)->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            ++buttons;
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().remove('&')),
+                      button->width())
+                << button->text().toStdString();
+        }
+        EXPECT_GE(buttons, 3);
         french.orderOut();
     }
     if (saved)
@@ -495,6 +521,144 @@ TEST_F(DesktopWidgetsTest, HelpWithoutABrowserSaysSo) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].substr(0, shown[0].find('|')), "The help page could not be opened");
     EXPECT_NE(shown[0].find("#cshid=401"), std::string::npos) << shown[0];
+}
+
+namespace {
+
+// The colour most pixels of `image` have.
+QRgb mostFrequentColour(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Calls `inspect` with the first modal window of class T that opens, then
+// closes it, while the code that opened it waits for its answer.
+template <class T>
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(T*)> inspect) : mInspect(std::move(inspect)) {
+        QObject::connect(&mPoll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            mPoll.stop();
+            mSeen = true;
+            QTest::qWait(50);  // painted once
+            mInspect(dialog);
+            dialog->reject();
+        });
+        mPoll.start(20);
+    }
+    bool seen() const { return mSeen; }
+
+private:
+    std::function<void(T*)> mInspect;
+    QTimer mPoll;
+    bool mSeen = false;
+};
+
+}  // namespace
+
+TEST_F(DesktopWidgetsTest, HelpBoxHasTheMainWindowsBackground) {
+    platform::setURLOpener([](const std::string&) { return false; });
+    QImage box;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* shown) { box = shown->grab().toImage(); });
+    window->helpButton()->performClick();
+    ASSERT_TRUE(watcher.seen()) << "no help box";
+    const QImage main = host->grab().toImage();
+    const QRgb boxBackground = mostFrequentColour(box);
+    EXPECT_EQ(boxBackground, mostFrequentColour(main))
+        << std::hex << boxBackground << " against " << mostFrequentColour(main);
+    EXPECT_EQ(
+        boxBackground,
+        platform::qt::toQColor(MCWindowContentView::interfacePalette().window).rgb() & 0xffffff);
+}
+
+TEST_F(DesktopWidgetsTest, AboutWindowNamesItsIconAndSpeaksTheBundlesLanguage) {
+    setenv("LANG", "fr_FR.UTF-8", 1);  // the fixture puts LANG back
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(KORVEL_APP_BUNDLE));
+    delegate->performAction("showAboutWindow:", nullptr);
+    MCAboutWindowController* about = MCAboutWindowController::shared();
+    EXPECT_EQ(about->copyrightTextfield()->stringValue(),
+              "Copyright \u00A9 2026 Vexlor. Tous droits r\u00E9serv\u00E9s.");
+    EXPECT_EQ(about->window()->title(), "\u00C0 propos de Vexlor Utility");
+
+    QWidget* icon = widgetOf(about->iconImageView());
+    ASSERT_NE(icon, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(icon);
+    EXPECT_EQ(node->role(), QAccessible::Graphic);
+    EXPECT_EQ(node->text(QAccessible::Name).toStdString(), "Ic\u00F4ne de Vexlor Utility");
+    EXPECT_FALSE(node->state().invisible);
+}
+
+TEST_F(DesktopWidgetsTest, ToolkitScrollBarsTakeTheScrollersLook) {
+    // A scroll bar as the folder chooser's lists show them.
+    QScrollBar bar(Qt::Vertical, host);
+    bar.setRange(0, 100);
+    bar.setPageStep(100);  // the knob covers half the track
+    bar.setGeometry(0, 0, 12, 200);
+    bar.show();
+    const QImage shot = bar.grab().toImage();
+    const platform::InterfacePalette& palette = MCWindowContentView::interfacePalette();
+    ASSERT_TRUE(palette.scrollerKnob && palette.scrollerTrack);
+    // Across the bar, in the knob (top half) and in the track below it: the
+    // scrollers' gradients from the left side to the right.
+    auto grey = [&](int x, int y) { return shot.pixelColor(x, y).red(); };
+    auto level = [](const platform::Gradient& g, double at) {
+        return platform::qt::toQColor(g.interpolatedColorAt(at)).red();
+    };
+    const int mid = shot.width() / 2;
+    EXPECT_NEAR(grey(mid, 50), level(*palette.scrollerKnob, 0.5), 4);
+    EXPECT_NEAR(grey(mid, 170), level(*palette.scrollerTrack, 0.5), 4);
+    // The knob darkens and the track lightens towards the right.
+    EXPECT_GT(grey(3, 50), grey(shot.width() - 4, 50) + 10);
+    EXPECT_LT(grey(1, 170), grey(shot.width() - 2, 170) - 10);
+}
+
+// A French session: the folder chooser's own texts are French. Says
+// "French" and ends with status 0 when they are.
+[[noreturn]] static void runFrenchChooser() {
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        unsetenv(name);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    platform::Application::initializeToolkit(argc, argv);
+    platform::Bundle::setMain(std::make_unique<platform::Bundle>(KORVEL_APP_BUNDLE));
+    QStringList texts;
+    QString title;
+    ModalWatcher<QFileDialog> watcher([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible()) texts << button->text().remove('&');
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text().remove('&');
+    });
+    const std::optional<std::string> chosen =
+        platform::chooseFolder(UtilityText("Choose the media folder"), "/");
+    const QStringList english = {
+        "Choose", "Cancel", "Look in:", "Directory:", "Files of type:", "File name:"};
+    bool french = watcher.seen() && !chosen && texts.contains("Annuler") &&
+                  title == QString::fromUtf8("Choisir le dossier des médias");
+    for (const QString& text : english)
+        french = french && !texts.contains(text);
+    fprintf(stderr, "%s: %s\n", french ? "French" : "not French",
+            texts.join(" | ").toUtf8().constData());
+    fflush(stderr);
+    std::_Exit(french ? 0 : 1);
+}
+
+// The toolkit reads the locale once, when it starts: the French session is
+// a new process of this program.
+TEST(UtilityFrenchSession, FolderChooserSpeaksFrench) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runFrenchChooser(), ::testing::ExitedWithCode(0), "French");
 }
 
 TEST(UtilityBundle, FrenchLocaleGetsFrenchTexts) {

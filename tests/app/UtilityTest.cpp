@@ -19,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
 #include "platform/ui/TextField.h"
+#include "ui/KorvelThemes.h"
 #include "ui/MCAboutWindowController.h"
 
 namespace {
@@ -30,6 +31,7 @@ void ensureToolkit() {
         static char name[] = "test_app";
         static char* argv[] = {name, nullptr};
         platform::Application::initializeToolkit(argc, argv);
+        registerKorvelThemes();
         return true;
     }();
     (void)started;

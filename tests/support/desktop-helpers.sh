@@ -6,7 +6,7 @@
 # application to end, its log's end banner, windows by name, screenshot
 # pixels and the window's geometry. The caller sets `log` and `wid`.
 
-for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import convert timeout; do
+for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import convert compare identify timeout; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 77

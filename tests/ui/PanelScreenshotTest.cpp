@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
+#include "ui/KorvelThemes.h"
 #include "ui/MCStatusCenter.h"
 #include "ui/bars/MCBarViews.h"
 #include "ui/bars/MCHighLightingViews.h"
@@ -60,6 +61,7 @@ TEST(PanelScreenshotChild, ShowsThePanelOnTheXServer) {
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     platform::Application::initializeToolkit(argc, argv);
+    registerKorvelThemes();
     ASSERT_TRUE(platform::Application::hasToolkit());
 
     // A 320 x 220 panel: banner at the top, side-bar header, a highlighting

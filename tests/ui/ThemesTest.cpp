@@ -3,6 +3,9 @@
 // a view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,17 +168,95 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(KorvelThemesTest, EveryClassAnswersItsValues) {
+    registerKorvelThemes();
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.themeClass) + "." + c.method);
-        const std::shared_ptr<BGTheme> theme = makeKorvelTheme(c.themeClass);
+        const std::shared_ptr<BGTheme> theme = KorvelTheme::make(c.themeClass);
         ASSERT_NE(theme, nullptr);
         EXPECT_EQ(c.get(*theme), c.expected);
     }
-    EXPECT_EQ(makeKorvelTheme("ColorThemeForSuccessStatus"),
+    EXPECT_EQ(KorvelTheme::make("ColorThemeForSuccessStatus"),
               nullptr);  // the name keeps its spelling
 }
 
+TEST(KorvelThemesTest, TableHoldsEveryKeyOnceWithValuesOfTheMethodsKind) {
+    const KorvelThemeTable& table = korvelThemeTable();
+    const std::vector<std::string_view> keys = {
+#define KEY(name) KorvelThemeKey::name,
+        KORVEL_THEME_KEYS(KEY)
+#undef KEY
+    };
+    ASSERT_EQ(table.classes.size(), keys.size());
+    std::set<std::string_view> seen;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const KorvelThemeClass& themeClass = table.classes[i];
+        SCOPED_TRACE(std::string(themeClass.key));
+        EXPECT_EQ(themeClass.key, keys[i]);
+        EXPECT_TRUE(seen.insert(themeClass.key).second);
+        std::set<ThemeMethod> methods;
+        for (const ThemeSetting& s : themeClass.settings) {
+            EXPECT_TRUE(themeValueFits(s.method, s.value));
+            EXPECT_TRUE(methods.insert(s.method).second);  // each method once
+        }
+    }
+    for (const auto* values : {&table.gradientThemeValues, &table.baseThemeValues})
+        for (const ThemeSetting& s : *values)
+            EXPECT_TRUE(themeValueFits(s.method, s.value));
+
+    // A value of another kind than the method's result is refused.
+    EXPECT_FALSE(themeValueFits(ThemeMethod::textColor, OptionalGradient()));
+    EXPECT_FALSE(themeValueFits(ThemeMethod::normalGradient, Color::red()));
+    EXPECT_FALSE(themeValueFits(ThemeMethod::disabledAlphaValue, true));
+    EXPECT_TRUE(themeValueFits(ThemeMethod::strokeColor, DisabledColor{Color::red()}));
+}
+
+TEST(KorvelThemesTest, ClassesKeepTheirBaseThemesValues) {
+    registerKorvelThemes();
+    // Built on the gradient theme: its values where the class changes nothing.
+    const auto title = KorvelTheme::make(KorvelThemeKey::KorvelThemeInspectorTitle);
+    EXPECT_EQ(title->base(), KorvelThemeClass::Base::GradientTheme);
+    EXPECT_EQ(title->pushedComplexGradient(), BGGradientTheme().pushedComplexGradient());
+    EXPECT_EQ(title->alphaValue(), 1.0);
+    // Built on the base theme: the base theme's, not the gradient theme's.
+    const auto status = KorvelTheme::make(KorvelThemeKey::ColorThemeForErrorStatus);
+    EXPECT_EQ(status->base(), KorvelThemeClass::Base::Theme);
+    EXPECT_EQ(status->normalGradient(), BGTheme().normalGradient());
+    EXPECT_NE(status->normalGradient(), BGGradientTheme().normalGradient());
+    EXPECT_EQ(status->highlightTextColor(), BGTheme().highlightTextColor());
+}
+
+// Linking the look changes nothing by itself: the control set keeps its own
+// values and no key is registered until the one call, which registers every
+// key and does so once. Checked in a new process of this program, so that no
+// other test's call counts.
+TEST(KorvelThemesTest, NothingIsInPlaceBeforeTheOneCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto& manager = platform::BGThemeManager::keyedManager();
+            const double ownAlpha = BGTheme().alphaValue();
+            const bool anyKey = manager.hasThemeForKey(KorvelThemeKey::ColorThemeForBackground) ||
+                                manager.hasThemeForKey(KorvelThemeKey::KorvelThemeSearchBar);
+            registerKorvelThemes();
+            const std::shared_ptr<BGTheme> first =
+                manager.themeForKey(KorvelThemeKey::ColorThemeForBackground);
+            registerKorvelThemes();
+            bool all = true;
+            for (const KorvelThemeClass& c : korvelThemeTable().classes) {
+                const auto* theme = dynamic_cast<KorvelTheme*>(manager.themeForKey(c.key).get());
+                all = all && theme && theme->key() == c.key;
+            }
+            const bool same = manager.themeForKey(KorvelThemeKey::ColorThemeForBackground) == first;
+            const bool ok =
+                ownAlpha != 1.0 && !anyKey && BGTheme().alphaValue() == 1.0 && all && same;
+            fprintf(stderr, ok ? "in place once\n" : "wrong\n");
+            exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "in place once");
+}
+
 TEST(KorvelThemesTest, BaseThemesCarryTheFamilyValues) {
+    registerKorvelThemes();
     const BGGradientTheme gradient;
     EXPECT_EQ(gradient.normalGradient(), Gradient::flat(Color::clear()));
     EXPECT_EQ(gradient.pushedGradient(), Gradient::flat(cw(1, 0.3333)));
@@ -201,23 +282,35 @@ TEST(KorvelThemesTest, BaseThemesCarryTheFamilyValues) {
 
 TEST(KorvelThemesTest, DisabledColoursFollowTheMostDerivedAlpha) {
     // From the gradient base, the base theme, and the class's own override.
-    EXPECT_EQ(KorvelThemeInspectorTitle().disabledTextColor().alphaComponent(), 0.3);
-    EXPECT_EQ(KorvelThemeSearchBar().disabledStrokeColor().alphaComponent(), 0.7);
-    EXPECT_EQ(KorvelThemeLightRegionButton().disabledStrokeColor().alphaComponent(), 0.5);
+    registerKorvelThemes();
+    namespace K = KorvelThemeKey;
+    EXPECT_EQ(KorvelTheme::make(K::KorvelThemeInspectorTitle)->disabledTextColor().alphaComponent(),
+              0.3);
+    EXPECT_EQ(KorvelTheme::make(K::KorvelThemeSearchBar)->disabledStrokeColor().alphaComponent(),
+              0.7);
+    EXPECT_EQ(
+        KorvelTheme::make(K::KorvelThemeLightRegionButton)->disabledStrokeColor().alphaComponent(),
+        0.5);
 
-    struct Dimmer : KorvelThemeSearchBar {
+    const KorvelThemeClass& searchBar = *std::find_if(
+        korvelThemeTable().classes.begin(), korvelThemeTable().classes.end(),
+        [](const KorvelThemeClass& c) { return c.key == KorvelThemeKey::KorvelThemeSearchBar; });
+    struct Dimmer : KorvelTheme {
+        using KorvelTheme::KorvelTheme;
         double disabledAlphaValue() const override { return 0.25; }
     };
-    EXPECT_EQ(Dimmer().disabledStrokeColor(), cw(0.325, 0.25));
+    EXPECT_EQ(Dimmer(searchBar).disabledStrokeColor(), cw(0.325, 0.25));
 }
 
 TEST(KorvelThemesTest, BackgroundThemeIsFoundUnderItsClassName) {
-    auto& manager = platform::BGThemeManager::keyedManager();
-    manager.setTheme(std::make_shared<ColorThemeForBackground>(),
-                     ColorThemeForBackground::kThemeKey);
-    const std::shared_ptr<BGTheme> theme = manager.themeForKey("ColorThemeForBackground");
-    EXPECT_NE(dynamic_cast<ColorThemeForBackground*>(theme.get()), nullptr);
+    registerKorvelThemes();
+    const std::shared_ptr<BGTheme> theme =
+        platform::BGThemeManager::keyedManager().themeForKey("ColorThemeForBackground");
+    const auto* background = dynamic_cast<KorvelTheme*>(theme.get());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->key(), "ColorThemeForBackground");
     EXPECT_EQ(theme->normalGradient(), Gradient::flat(dw(0.1921)));
+    EXPECT_EQ(theme->strokeColor(), Color::clear());
 }
 
 namespace {

@@ -45,6 +45,49 @@ extern "C" void onTerminationSignal(int signal) {
     errno = saved;
 }
 
+// A style sheet colour: rgba(r, g, b, a).
+QString sheetColour(const Color& colour) {
+    const QColor c = qt::toQColor(colour);
+    return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// A fill across a bar: left to right on a vertical bar, top to bottom on a
+// horizontal one.
+QString sheetGradient(const Gradient& gradient, bool vertical) {
+    return QString("qlineargradient(x1:0, y1:0, x2:%1, y2:%2, stop:0 %3, stop:1 %4)")
+        .arg(vertical ? 1 : 0)
+        .arg(vertical ? 0 : 1)
+        .arg(sheetColour(gradient.startColor()), sheetColour(gradient.endColor()));
+}
+
+// The toolkit's scroll bars drawn as the application's scrollers: a track and
+// a rounded knob, without arrow buttons.
+QString scrollBarStyleSheet(const Gradient& track, const Gradient& knob,
+                            const std::optional<Color>& stroke) {
+    const QString outline =
+        stroke ? QString("1px solid %1").arg(sheetColour(*stroke)) : QString("none");
+    QString sheet;
+    for (const bool vertical : {true, false}) {
+        const QString bar = vertical ? "QScrollBar:vertical" : "QScrollBar:horizontal";
+        const QString size = vertical ? "width" : "height";
+        const QString length = vertical ? "min-height" : "min-width";
+        const QString orientation = vertical ? ":vertical" : ":horizontal";
+        sheet += QString("%1 { background: %2; %3: 12px; margin: 0; border: none; }\n")
+                     .arg(bar, sheetGradient(track, vertical), size);
+        sheet += QString(
+                     "QScrollBar::handle%1 { background: %2; border: %3; border-radius: 5px; "
+                     "%4: 24px; margin: 1px; }\n")
+                     .arg(orientation, sheetGradient(knob, vertical), outline, length);
+        sheet += QString(
+                     "QScrollBar::add-line%1, QScrollBar::sub-line%1 { %2: 0; border: none; "
+                     "background: none; }\n")
+                     .arg(orientation, vertical ? "height" : "width");
+        sheet += QString("QScrollBar::add-page%1, QScrollBar::sub-page%1 { background: none; }\n")
+                     .arg(orientation);
+    }
+    return sheet;
+}
+
 }  // namespace
 
 Application& Application::shared() {
@@ -102,6 +145,9 @@ void Application::setInterfacePalette(const InterfacePalette& colours) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, qt::toQColor(colours.disabledText));
     QApplication::setPalette(palette);
+    if (colours.scrollerTrack && colours.scrollerKnob)
+        qApp->setStyleSheet(scrollBarStyleSheet(*colours.scrollerTrack, *colours.scrollerKnob,
+                                                colours.scrollerStroke));
 }
 
 void Application::setDesktopIdentity(const std::string& desktopFileName,

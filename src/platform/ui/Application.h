@@ -7,12 +7,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ApplicationDelegate.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Object.h"
 
 namespace platform {
@@ -33,6 +35,10 @@ struct InterfacePalette {
     Color highlight;  // selections
     Color highlightedText;
     Color disabledText;
+    // Scroll bars: the track's and the knob's fills (across the bar, from its
+    // left or top side) and the knob's outline; none leaves the toolkit's own.
+    std::optional<Gradient> scrollerTrack, scrollerKnob;
+    std::optional<Color> scrollerStroke;
 };
 
 class Application : public Object {

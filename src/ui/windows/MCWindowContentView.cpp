@@ -4,6 +4,7 @@
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
+#include "ui/KorvelThemes.h"
 #include "ui/MCStatusCenter.h"
 
 using platform::BezierPath;
@@ -13,24 +14,15 @@ using platform::TrackingArea;
 
 namespace {
 
-Color WindowBackground() {
-    return Color::calibratedWhite(0.29);
+// The family's window background, which the toolkit's own dialogs share.
+const Color& WindowBackground() {
+    return korvelThemeTable().palette.window;
 }
 
 }  // namespace
 
 platform::InterfacePalette MCWindowContentView::interfacePalette() {
-    platform::InterfacePalette palette;
-    palette.window = WindowBackground();
-    palette.windowText = Color::white();
-    palette.base = Color::calibratedWhite(0.2);
-    palette.text = Color::white();
-    palette.button = Color::calibratedWhite(0.38);
-    palette.buttonText = Color::white();
-    palette.highlight = Color::deviceRGB(0.22, 0.45, 0.8);
-    palette.highlightedText = Color::white();
-    palette.disabledText = Color::calibratedWhite(0.6);
-    return palette;
+    return korvelThemeTable().palette;
 }
 
 void MCWindowContentView::drawRect(const Rect&) {

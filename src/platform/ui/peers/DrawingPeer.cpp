@@ -28,17 +28,22 @@ protected:
 };
 
 // Drawing-only views stay out of the accessibility tree as far as a widget
-// can: their widgets say they are invisible unless they hold controls.
+// can: their widgets say they are invisible unless they hold controls. One
+// that is named (an icon) is a picture with its name.
 class DrawingAccessible : public QAccessibleWidget {
 public:
     explicit DrawingAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Pane) {}
+    QAccessible::Role role() const override {
+        return named() ? QAccessible::Graphic : QAccessible::Pane;
+    }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (!holdsControls(widget())) s.invisible = true;
+        if (!named() && !holdsControls(widget())) s.invisible = true;
         return s;
     }
 
 private:
+    bool named() const { return !widget()->accessibleName().isEmpty(); }
     static bool holdsControls(const QWidget* widget) {
         for (const QObject* child : widget->children()) {
             const auto* w = qobject_cast<const QWidget*>(child);
