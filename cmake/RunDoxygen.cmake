@@ -32,7 +32,8 @@ list(JOIN inputs " \\\n                         " DOCS_INPUT)
 
 set(PROJECT_VERSION ${VERSION})
 set(DOCS_OUTPUT ${OUTPUT})
-set(DOCS_STRIP ${SOURCE_DIR}/src)
+# Paths shown relative to the headers' root, the guide's to the source tree.
+set(DOCS_STRIP "${SOURCE_DIR}/src ${SOURCE_DIR}")
 set(DOCS_WARNINGS ${OUTPUT}/warnings.txt)
 file(REMOVE_RECURSE ${OUTPUT}/html)
 file(MAKE_DIRECTORY ${OUTPUT})
