@@ -37,7 +37,8 @@ start() {
     "$viewer" "$@" >"$work/out" 2>"$work/err" &
     pid=$!
     wid=
-    for _ in $(seq 100); do
+    # Up to 30 s: a sanitizer build on a loaded machine starts slowly.
+    for _ in $(seq 300); do
         wid=$(xdotool search --onlyvisible --name 'Vexlor Viewer$' 2>/dev/null | head -1)
         [ -n "$wid" ] && break
         sleep 0.1
