@@ -30,14 +30,12 @@ constexpr double kInfoWidth = 260;
 constexpr double kInfoLineHeight = 22;
 constexpr size_t kInfoLineCount = 8;
 
+// A label whose text can be selected and copied (the read-out, the info panel).
 std::shared_ptr<platform::TextField> Label(const Rect& frame, const std::string& text = {}) {
-    auto label = std::make_shared<platform::TextField>(frame);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    label->setEditable(false);
+    auto label = platform::TextField::labelWithString(text);
+    label->setFrame(frame);
     label->setSelectable(true);
     label->setTextColor(platform::Color::white());
-    label->setStringValue(text);
     return label;
 }
 
