@@ -40,8 +40,14 @@ if(STEP STREQUAL "install")
         endif()
     endforeach()
     # Nothing installed names the tree it was built in (nor, so, the prefix:
-    # the package is relocatable).
-    execute_process(COMMAND grep -rlF -e ${SOURCE_DIR} -e ${BUILD_DIR} ${PREFIX}
+    # the package is relocatable). A sanitizer build is never packaged, and its
+    # sanitizers keep each object's absolute source name whatever the prefix
+    # maps say: there, only the text files are checked.
+    set(binary_files "")
+    if(SANITIZE)
+        set(binary_files -I)
+    endif()
+    execute_process(COMMAND grep -rlF ${binary_files} -e ${SOURCE_DIR} -e ${BUILD_DIR} ${PREFIX}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE found)
     if(rc EQUAL 0)
         message(FATAL_ERROR "installed files that name the build tree:\n${found}")
