@@ -183,6 +183,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/main-window.png
 if(TARGET vexlor-viewer)
     korvel_install_application(vexlor-viewer viewer/bundle com.vexlor.VexlorViewer)
     korvel_install_manual(vexlor-viewer.1)
+    # Its window on a render, made by `make package` (its metainfo's screenshot).
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/viewer-window.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlor-viewer/screenshots COMPONENT runtime
+            OPTIONAL)
 endif()
 if(TARGET vexlor-image)
     install(TARGETS vexlor-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)

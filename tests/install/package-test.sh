@@ -3,7 +3,7 @@
 # would: the desktop entry and the metainfo validate, lintian finds no error
 # in either package, each package holds every file of its part of the install
 # tree, and the unpacked runtime package runs vexlor-image (with its platform
-# module) and the utility.
+# module), the utility and the viewer.
 # Usage: package-test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when a tool
 # it needs is missing.
 set -u
@@ -23,10 +23,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-desktop-file-validate "$source/packaging/com.vexlor.VexlorUtility.desktop" ||
-    fail "desktop-file-validate"
-appstreamcli validate --no-net "$build/com.vexlor.VexlorUtility.metainfo.xml" ||
-    fail "appstreamcli validate"
+for id in com.vexlor.VexlorUtility com.vexlor.VexlorViewer; do
+    desktop-file-validate "$source/packaging/$id.desktop" || fail "desktop-file-validate $id"
+    appstreamcli validate --no-net "$build/$id.metainfo.xml" || fail "appstreamcli validate $id"
+done
 
 rm -rf "$build/packages"
 bash "$source/scripts/make-package" "$build" || { echo "FAILED: make-package"; exit 1; }
@@ -72,6 +72,14 @@ XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=off
     "$work/root/usr/bin/vexlor-utility" --headless >"$work/out" 2>"$work/err" ||
     { cat "$work/err"; fail "the packaged utility headless"; }
 grep -q '^Main window: ' "$work/out" || fail "the packaged utility made no picture"
+XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=offscreen \
+    "$work/root/usr/bin/vexlor-viewer" --headless "$work/dot.tga" >"$work/out" 2>"$work/err" ||
+    { cat "$work/err"; fail "the packaged viewer headless"; }
+grep -q '^Main window: ' "$work/out" || fail "the packaged viewer made no picture"
+# The metainfo's screenshots, made from the built applications.
+for shot in vexlor-utility/screenshots/main-window.png vexlor-viewer/screenshots/viewer-window.png; do
+    dpkg-deb -c "$runtime" | grep -q "/usr/share/$shot\$" || fail "the package lacks $shot"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "packages checked: $(basename "$runtime") $(basename "$dev")"
