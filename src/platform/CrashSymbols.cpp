@@ -54,10 +54,15 @@ std::string functionName(Dwarf_Die* die) {
     return "??";
 }
 
-// A source file named relative to its compilation folder, made absolute.
+// A source file's name as the report shows it: a relative name joined to an
+// absolute compilation folder. A build whose folders were mapped to relative
+// names (the installed programs: sources to ".", the build tree to "build")
+// names its sources from the source tree's root, which the mapped
+// compilation folder would only obscure.
 std::string absolute(const char* file, const char* compDir) {
     std::filesystem::path path(file);
-    if (path.is_relative() && compDir) path = std::filesystem::path(compDir) / path;
+    if (path.is_relative() && compDir && std::filesystem::path(compDir).is_absolute())
+        path = std::filesystem::path(compDir) / path;
     return path.lexically_normal().string();
 }
 

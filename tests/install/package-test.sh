@@ -2,8 +2,9 @@
 # The Debian packages and the desktop metadata, checked as a distribution
 # would: the desktop entry and the metainfo validate, lintian finds no error
 # in either package, each package holds every file of its part of the install
-# tree, and the unpacked runtime package runs vexlor-image (with its platform
-# module), the utility and the viewer.
+# tree, the unpacked runtime package runs vexlor-image (with its platform
+# module), the utility and the viewer, and the debug-symbols package gives a
+# crash report of the utility its files and lines.
 # Usage: package-test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when a tool
 # it needs is missing.
 set -u
@@ -32,9 +33,11 @@ rm -rf "$build/packages"
 bash "$source/scripts/make-package" "$build" || { echo "FAILED: make-package"; exit 1; }
 runtime=$(ls "$build"/packages/vexlor_*_amd64.deb 2>/dev/null | head -1)
 dev=$(ls "$build"/packages/vexlor-dev_*_amd64.deb 2>/dev/null | head -1)
-[ -n "$runtime" ] && [ -n "$dev" ] || { echo "FAILED: packages missing"; ls "$build/packages"; exit 1; }
+dbgsym=$(ls "$build"/packages/vexlor-dbgsym_*_amd64.ddeb 2>/dev/null | head -1)
+[ -n "$runtime" ] && [ -n "$dev" ] && [ -n "$dbgsym" ] ||
+    { echo "FAILED: packages missing"; ls "$build/packages"; exit 1; }
 
-for deb in "$runtime" "$dev"; do
+for deb in "$runtime" "$dev" "$dbgsym"; do
     lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
     grep -E '^W:' "$work/lintian" | sed 's/^/  lintian warning: /'
     if grep -qE '^E:' "$work/lintian"; then
@@ -81,5 +84,43 @@ for shot in vexlor-utility/screenshots/main-window.png vexlor-viewer/screenshots
     dpkg-deb -c "$runtime" | grep -q "/usr/share/$shot\$" || fail "the package lacks $shot"
 done
 
+# The debug symbols: the packaged utility, crashed on an X server, has its
+# report made readable at its next start with our functions' files and lines,
+# read from the debug-symbols package's files (mounted, in a namespace of the
+# test's own, where the system keeps debug files).
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+cat >"$work/crash.sh" <<'SCRIPT'
+set -u
+root=$1 debug=$2 home=$3
+mount --bind "$debug/usr/lib/debug" /usr/lib/debug
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config LANG=C
+unset QT_QPA_PLATFORM
+Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp >"$home/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$home/display")
+"$root/usr/bin/vexlor-utility" >/dev/null 2>&1 &
+utility=$!
+sleep 3
+kill -SEGV "$utility"
+wait "$utility"
+"$root/usr/bin/vexlor-utility" --headless >/dev/null 2>&1
+kill "$xvfb"
+SCRIPT
+if command -v Xvfb >/dev/null && [ -d /usr/lib/debug ]; then
+    mkdir -p "$work/crash-home"
+    unshare --user --map-root-user --mount bash "$work/crash.sh" "$work/root" "$work/dbgsym" \
+        "$work/crash-home" 2>/dev/null
+    report=$(find "$work/crash-home/data" -path '*_DiagnosticReports_*' -name '*.crash' | head -1)
+    if [ -z "$report" ]; then
+        fail "no crash report of the packaged utility"
+    elif ! grep -q '^      main at app/main.cpp:[0-9]' "$report"; then
+        sed 's/^/  /' "$report" | head -40
+        fail "the debug-symbols package did not give the utility's files and lines"
+    fi
+else
+    echo "  (the debug symbols not checked: Xvfb or /usr/lib/debug missing)"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "packages checked: $(basename "$runtime") $(basename "$dev")"
+echo "packages checked: $(basename "$runtime") $(basename "$dev") $(basename "$dbgsym")"
