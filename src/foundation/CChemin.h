@@ -26,14 +26,14 @@ public:
 
     /// The operations DonneMessageErreurFonction() names.
     enum FonctionErrorMessageType : int {
-        kCreerFichier = 0,               ///< "CChemin::CreerFichier"
-        kCreerRepertoire = 1,            ///< "CChemin::CreerRepertoire"
-        kCopierFichier = 2,              ///< "CChemin::CopierFichier"
-        kCopierContenuRepertoire = 3,    ///< "CChemin::CopierContenuRepertoire"
-        kDetruitFichier = 4,             ///< "CChemin::DetruitFichier"
-        kDetruitRepertoire = 5,          ///< "CChemin::DetruitRepertoire"
-        kDetruitContenuRepertoire = 6,   ///< "CChemin::DetruitContenuRepertoire"
-        kUnknownFonction = 7,            ///< No name (an empty text).
+        kCreerFichier = 0,              ///< "CChemin::CreerFichier"
+        kCreerRepertoire = 1,           ///< "CChemin::CreerRepertoire"
+        kCopierFichier = 2,             ///< "CChemin::CopierFichier"
+        kCopierContenuRepertoire = 3,   ///< "CChemin::CopierContenuRepertoire"
+        kDetruitFichier = 4,            ///< "CChemin::DetruitFichier"
+        kDetruitRepertoire = 5,         ///< "CChemin::DetruitRepertoire"
+        kDetruitContenuRepertoire = 6,  ///< "CChemin::DetruitContenuRepertoire"
+        kUnknownFonction = 7,           ///< No name (an empty text).
     };
 
     /// The path as given, with no parameters; null gives an empty path.

@@ -45,10 +45,10 @@ public:
     /// Priorities for SetThreadWeight(). The last three never go above the
     /// start priority, so in practice they all bring the thread back to it.
     enum EThreadWeight : int {
-        kWeightLowest = 0,    ///< The lowest priority (nice 19).
-        kWeightStart = 1,     ///< The start priority.
-        kWeightHalfway = 2,   ///< Halfway between the start priority and the highest.
-        kWeightHighest = 3,   ///< The highest priority.
+        kWeightLowest = 0,   ///< The lowest priority (nice 19).
+        kWeightStart = 1,    ///< The start priority.
+        kWeightHalfway = 2,  ///< Halfway between the start priority and the highest.
+        kWeightHighest = 3,  ///< The highest priority.
     };
 
     /// Copies the name when not null; no thread yet.
