@@ -57,10 +57,11 @@ public:
 
     /// An empty path.
     qrx_path() = default;
-    /// The path as given.
-    qrx_path(const std::string& path) : _path(path) {}       // NOLINT: paths are texts
     /// The path as given; null gives an empty path.
+    ///@{
+    qrx_path(const std::string& path) : _path(path) {}       // NOLINT: paths are texts
     qrx_path(const char* path) : _path(path ? path : "") {}  // NOLINT
+    ///@}
     /// Only addresses beginning with "file:///" are taken, their "%" escapes
     /// decoded (the path keeps the third "/"); any other text, or one with an
     /// encoded zero byte, leaves the path empty.
