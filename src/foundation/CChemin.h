@@ -133,7 +133,7 @@ public:
     /// 255 bytes.
     void CheminMac(unsigned char* out) const;
     /// Turns a relative colon path into a backslash one (":a::b" becomes
-    /// ".\\a\\..\\b"); a path without ":" is left as it is. Raises
+    /// ".\a\..\b"); a path without ":" is left as it is. Raises
     /// std::runtime_error "Path must be relative" when the path does not
     /// begin with ":".
     void RelatifMacVersWin();

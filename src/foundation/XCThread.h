@@ -70,8 +70,9 @@ public:
     /// failed)" when the system refuses a thread, and "Failed to get thread
     /// parameter. (assertion failed)" when its priority cannot be read.
     int Start();
-    /// The thread body wrapper, called on the new thread: running flag,
-    /// naming, Run() with its exceptions reported, then auto-deletion.
+    /// The thread body wrapper, called on the new thread: registration for
+    /// stack captures, running flag, naming (the object's name, else
+    /// "XCThread"), Run() with its exceptions reported, then auto-deletion.
     void Entry();
 
     /// Names the calling thread, only when it is this object's thread; from any
@@ -85,7 +86,7 @@ public:
     [[nodiscard]] bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
     /// Sets the running thread's priority (nothing when it does not run); the
     /// result never goes above the start priority. Raises std::runtime_error
-    /// "Failed to change priority.\\n (assertion failed)" (with its line end)
+    /// "Failed to change priority.\n (assertion failed)" (with its line end)
     /// when the system refuses, as when raising the priority again without
     /// the right to.
     void SetThreadWeight(EThreadWeight weight);
