@@ -5,6 +5,10 @@
 
 #include <string>
 
+/// The preference keys, as XCBaseApplication4::SetPreferenceData() and
+/// XCBaseApplication4::GetPreferenceData() take them. The constant's name is
+/// not always the stored key: the text is what the store holds.
+///@{
 inline const std::string pref_DummyIntDataForTests = "dummyIntDataForTests";
 inline const std::string pref_Vexlor6PrefsPresent = "Vexlor6PrefsPresent";
 inline const std::string pref_PreviewZoom = "PreviewZoom";
@@ -78,25 +82,27 @@ inline const std::string pref_AutoSave_UseDocumentFolder = "AutoSave.UseDocument
 inline const std::string pref_AutoSave_DefaultFolderPath = "AutoSave.DefaultFolderPath";
 inline const std::string pref_CollectorActive = "Collector.Active";
 inline const std::string pref_EnableHardwareAcceleration = "HardwareAcceleration.Enabled";
+///@}
 
-// The keys of one renderer's settings, in this order.
+/// The preference keys of one renderer's settings, in this order.
 struct structRedRendererPref {
-    std::string useAmbientOcclusion;
-    std::string ambientOcclusionSize;
-    std::string ambientOcclusionIntensity;
-    std::string accuracy;
-    std::string hemisphereSampling;
-    std::string interpolation;
-    std::string lightsSampling;
-    std::string materialsSampling;
-    std::string usePhysicalSky;
-    std::string useWhiteBalance;
-    std::string whiteBalanceRed;
-    std::string whiteBalanceGreen;
-    std::string whiteBalanceBlue;
-    std::string toneMappingExposure;
+    std::string useAmbientOcclusion;        ///< Whether ambient occlusion is on.
+    std::string ambientOcclusionSize;       ///< The ambient occlusion's size.
+    std::string ambientOcclusionIntensity;  ///< The ambient occlusion's intensity.
+    std::string accuracy;                   ///< The rendering accuracy.
+    std::string hemisphereSampling;         ///< The hemisphere sampling.
+    std::string interpolation;              ///< The interpolation.
+    std::string lightsSampling;             ///< The lights' sampling.
+    std::string materialsSampling;          ///< The materials' sampling.
+    std::string usePhysicalSky;             ///< Whether the physical sky is used.
+    std::string useWhiteBalance;            ///< Whether the white balance is on.
+    std::string whiteBalanceRed;            ///< The white balance's red part.
+    std::string whiteBalanceGreen;          ///< The white balance's green part.
+    std::string whiteBalanceBlue;           ///< The white balance's blue part.
+    std::string toneMappingExposure;        ///< The tone mapping's exposure.
 };
 
+/// The keys of the Physic renderer ("Renderer.Physic." and the setting).
 inline const structRedRendererPref pref_Red_Physic = {
     "Renderer.Physic.UseAmbientOcclusion",
     "Renderer.Physic.AmbientOcclusionSize",
@@ -113,6 +119,7 @@ inline const structRedRendererPref pref_Red_Physic = {
     "Renderer.Physic.WhiteBalance.Blue",
     "Renderer.Physic.Tone.Mapping.Exposure",
 };
+/// The keys of the Fast renderer ("Renderer.Fast." and the setting).
 inline const structRedRendererPref pref_Red_Fast = {
     "Renderer.Fast.UseAmbientOcclusion",
     "Renderer.Fast.AmbientOcclusionSize",
@@ -129,7 +136,8 @@ inline const structRedRendererPref pref_Red_Fast = {
     "Renderer.Fast.WhiteBalance.Blue",
     "Renderer.Fast.Tone.Mapping.Exposure",
 };
-// The White renderer shares the Physic renderer's ambient-occlusion switch.
+/// The keys of the White renderer ("Renderer.White." and the setting); it
+/// shares the Physic renderer's ambient-occlusion switch.
 inline const structRedRendererPref pref_Red_White = {
     "Renderer.Physic.UseAmbientOcclusion",
     "Renderer.White.AmbientOcclusionSize",
@@ -149,30 +157,30 @@ inline const structRedRendererPref pref_Red_White = {
 
 namespace XCPreferences4 {
 
-// Units of edit fields.
+/// Units of edit fields (stored under pref_EditFieldUnits).
 enum EUnit : int {
-    eUnitMillimeter = 0,
-    eUnitCentimeter = 1,
-    eUnitMeter = 2,
-    eUnitInch = 3,
-    eUnitFoot = 4,
-    eUnitPixel = 5,
+    eUnitMillimeter = 0,  ///< Millimetres.
+    eUnitCentimeter = 1,  ///< Centimetres.
+    eUnitMeter = 2,       ///< Metres.
+    eUnitInch = 3,        ///< Inches.
+    eUnitFoot = 4,        ///< Feet.
+    eUnitPixel = 5,       ///< Pixels.
 };
 
-// How rendered images are named.
+/// How rendered images are named.
 enum ERenderNamingConvention : int {
-    eRenderNameFromDocument = 0,
-    eRenderNameFromDocumentAndView = 1,
-    eRenderNameFromDocumentAndDate = 2,
-    eRenderNameCustom = 3,
+    eRenderNameFromDocument = 0,         ///< After the document.
+    eRenderNameFromDocumentAndView = 1,  ///< After the document and the view.
+    eRenderNameFromDocumentAndDate = 2,  ///< After the document and the date.
+    eRenderNameCustom = 3,               ///< The name the user gave.
 };
 
-// Where rendered images are saved.
+/// Where rendered images are saved.
 enum ERenderPathConvention : int {
-    eRenderPathDocumentFolder = 0,
-    eRenderPathDefaultFolder = 1,
-    eRenderPathLastFolder = 2,
-    eRenderPathAsk = 3,
+    eRenderPathDocumentFolder = 0,  ///< Beside the document.
+    eRenderPathDefaultFolder = 1,   ///< In the default render folder.
+    eRenderPathLastFolder = 2,      ///< In the folder used last.
+    eRenderPathAsk = 3,             ///< Wherever the user chooses each time.
 };
 
 }  // namespace XCPreferences4

@@ -8,6 +8,11 @@
 
 namespace Korvel {
 
+/// A folder walker: Parcours() lists one folder and hands each regular file
+/// to Fichier() and each non-hidden sub-folder to Repertoire(), in listing
+/// order; subclasses override them (the walk goes deeper only when
+/// Repertoire() calls Parcours()). Links, devices and hidden folders are
+/// skipped. Holds no state of its own; one walk per object at a time.
 class CRepertoire {
 public:
     CRepertoire() = default;
@@ -15,12 +20,14 @@ public:
     CRepertoire(const CRepertoire&) = delete;
     CRepertoire& operator=(const CRepertoire&) = delete;
 
-    // Called for a sub-folder whose name does not begin with "."; true continues.
+    /// Called for a sub-folder `name` of `folder` whose name does not begin
+    /// with "."; true continues the walk. This one does nothing and continues.
     virtual bool Repertoire(const CChemin& folder, const char* name);
-    // Called for a regular file, hidden ones included; true continues.
+    /// Called for a regular file `name` of `folder`, hidden ones included;
+    /// true continues the walk. This one does nothing and continues.
     virtual bool Fichier(const CChemin& folder, const char* name);
 
-    // False when the folder cannot be opened or a call answered false.
+    /// Walks `folder`: false when it cannot be opened or a call answered false.
     bool Parcours(const CChemin& folder);
 };
 

@@ -8,7 +8,7 @@
 
 namespace Korvel {
 
-// The digest of the bytes as 32 lower-case hexadecimal digits.
+/// The digest of the bytes as 32 lower-case hexadecimal digits.
 [[nodiscard]] std::string Md5Hex(std::string_view bytes);
 
 }  // namespace Korvel

@@ -15,30 +15,42 @@
 
 namespace Korvel {
 
+/// A recursive critical region with benchmark counters. The thread that holds
+/// the region may enter it again and must leave it as often as it entered; a
+/// thread that does not hold it is warned and never unlocks it. The holder
+/// name only serves messages. Enter(), Try() and Exit() may be called from any
+/// thread; the bench counters are plain values, to be used by the holder.
 class XCCriticalRegion {
 public:
-    // Raises "Error while creating a critical region (error #n)" when the
-    // system refuses the mutex.
+    /// Raises std::runtime_error `"Error while creating a critical region (error #n)"`
+    /// when the system refuses the mutex.
     XCCriticalRegion();
-    // Reports "Error while deleting a critical region" when the system refuses.
+    /// Reports the error "Error while deleting a critical region" through
+    /// XCReporter when the system refuses; never raises.
     virtual ~XCCriticalRegion();
     XCCriticalRegion(const XCCriticalRegion&) = delete;
     XCCriticalRegion& operator=(const XCCriticalRegion&) = delete;
 
-    // Waits without limit; raises on a system error.
+    /// Enters, waiting without limit. Raises std::runtime_error
+    /// `"Error while entering in a critical region (error #n)"` on a system error.
     void Enter();
-    // Enters, then remembers `name` as the holder.
+    /// Enters, then remembers `name` (null: empty) as the holder.
     void Enter(const char* name);
-    // Enters without waiting: false when another thread holds the region.
+    /// Enters without waiting: false when another thread holds the region.
+    /// Raises std::runtime_error "Error while trying to enter in a critical
+    /// region (assertion failed)" on a system error.
     [[nodiscard]] bool Try();
-    // Leaves once and forgets the holder name. A thread that does not hold the
-    // region is only warned. Never raises.
+    /// Leaves once and forgets the holder name. A thread that does not hold
+    /// the region is only warned through XCReporter. Never raises.
     void Exit();
 
+    /// Sets the accumulated time and the counter to 0.
     void InitializeBenchTime();
-    // Adds `seconds` to the accumulated time and 1 to the counter.
+    /// Adds `seconds` to the accumulated time and 1 to the counter.
     void CumulateBenchTime(double seconds);
+    /// The accumulated time, in seconds.
     double GetBenchTime() const { return mBenchTime; }
+    /// How many times were added.
     double GetBenchCounter() const { return mBenchCounter; }
 
 private:

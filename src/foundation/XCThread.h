@@ -22,59 +22,90 @@
 
 namespace Korvel {
 
-// Gives the calling thread this name in the system. Linux keeps 15 bytes: a
-// longer name is cut (never inside a UTF-8 character). A null name does nothing.
+/// Gives the calling thread this name in the system. Linux keeps 15 bytes: a
+/// longer name is cut (never inside a UTF-8 character). A null name does nothing.
 void SetThreadName(const char* name);
 
-// The interval XCThread::Sleep waits for `microseconds`.
+/// The interval XCThread::Sleep() waits for `microseconds`.
 timespec SleepInterval(int microseconds);
 
+/// A named POSIX thread: subclass it, supply Run(), then Start() it. The
+/// owner thread calls Start(), SetThreadWeight(), Join(), Kill() and
+/// ReleaseThread(); the object must outlive its thread unless
+/// SetAutoDelete(true) lets the thread delete it when Run() ends. Exceptions
+/// never leave the thread: they are reported as errors through XCReporter.
+/// Started threads are registered for ThreadStacks captures while they run.
+///
+/// Priorities are nice values on the kernel's 1..40 scale (priority = 20 -
+/// nice); a new thread starts with its creator's. A thread may always lower
+/// its own priority, but raising it back needs CAP_SYS_NICE or a large enough
+/// RLIMIT_NICE.
 class XCThread {
 public:
+    /// Priorities for SetThreadWeight(). The last three never go above the
+    /// start priority, so in practice they all bring the thread back to it.
     enum EThreadWeight : int {
-        kWeightLowest = 0,
-        kWeightStart = 1,    // the start priority
-        kWeightHalfway = 2,  // halfway between the start priority and the highest
-        kWeightHighest = 3,
+        kWeightLowest = 0,   ///< The lowest priority (nice 19).
+        kWeightStart = 1,    ///< The start priority.
+        kWeightHalfway = 2,  ///< Halfway between the start priority and the highest.
+        kWeightHighest = 3,  ///< The highest priority.
     };
 
-    // Copies the name when not null; no thread yet.
+    /// Copies the name when not null; no thread yet.
     explicit XCThread(const char* name);
-    // Reports an error when the thread still runs; the object goes all the same.
+    /// Reports the error "XCThread::~XCThread - Thread must be terminated
+    /// before deleting" when the thread still runs; the object goes all the
+    /// same (the thread is detached).
     virtual ~XCThread();
     XCThread(const XCThread&) = delete;
     XCThread& operator=(const XCThread&) = delete;
 
-    // The thread's body.
+    /// The thread's body, run on the new thread.
     virtual void Run() = 0;
 
-    // Creates the thread and returns its start priority once it has entered
-    // Entry (running and named). Raises "Thread already running" while the
-    // previous run is not over.
+    /// Creates the thread and returns its start priority once it has entered
+    /// Entry() (running and named). A finished previous run is released
+    /// first. Raises std::runtime_error "Thread already running" while the
+    /// previous run is not over, "Can't create posix thread (assertion
+    /// failed)" when the system refuses a thread, and "Failed to get thread
+    /// parameter. (assertion failed)" when its priority cannot be read.
     int Start();
-    // The thread body wrapper: running flag, naming, Run with its exceptions
-    // reported, then auto-deletion.
+    /// The thread body wrapper, called on the new thread: registration for
+    /// stack captures, running flag, naming (the object's name, else
+    /// "XCThread"), Run() with its exceptions reported, then auto-deletion.
     void Entry();
 
-    // Names the calling thread, only when it is this object's thread; from any
-    // other thread it warns "XCThread::SetName called from another thread".
+    /// Names the calling thread, only when it is this object's thread; from any
+    /// other thread it warns "XCThread::SetName called from another thread".
     void SetName(const char* name);
+    /// Whether the calling thread is this object's thread.
     [[nodiscard]] bool IsCurrent() const;
+    /// Whether the thread deletes this object when Run() ends; off by default.
     void SetAutoDelete(bool autoDelete) { mAutoDelete = autoDelete; }
+    /// Whether the thread has started and Run() has not ended; any thread.
     [[nodiscard]] bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+    /// Sets the running thread's priority (nothing when it does not run); the
+    /// result never goes above the start priority. Raises std::runtime_error
+    /// "Failed to change priority.\n (assertion failed)" (with its line end)
+    /// when the system refuses, as when raising the priority again without
+    /// the right to.
     void SetThreadWeight(EThreadWeight weight);
-    // Waits for the thread to end, then forgets it.
+    /// Waits for the thread to end, then forgets it; a failed wait is
+    /// reported as an error and the thread kept.
     void Join();
-    // Asks for cancellation and forgets the thread; the running flag is cleared.
+    /// Asks for cancellation and forgets the thread; the running flag is cleared.
     void Kill();
-    // Forgets the thread, which then ends on its own (it is detached).
+    /// Forgets the thread, which then ends on its own (it is detached).
     void ReleaseThread();
 
-    // Sleeps, resuming after signals; raises "XCThread::Sleep - Error(n)" on
-    // any other failure (a negative time, for one).
+    /// Sleeps, resuming after signals; raises std::runtime_error
+    /// "XCThread::Sleep - Error(n)" on any other failure (a negative time,
+    /// for one).
     static void Sleep(int microseconds);
-    // The processor count worker code should use: "VXR_FORCE_CPUCOUNT" when set,
-    // else the processors this process may run on, capped by "VXR_MAX_CPUCOUNT".
+    /// The processor count worker code should use: the environment variable
+    /// "VXR_FORCE_CPUCOUNT" when set, else the processors this process may
+    /// run on (1 when they cannot be read), capped by "VXR_MAX_CPUCOUNT" when
+    /// set. Each call reports its answer as a message.
     static int GetCPUCount();
 
 private:

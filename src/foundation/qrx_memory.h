@@ -12,13 +12,18 @@
 
 namespace QRX {
 
-// One registered block.
+/// One registered block.
 struct qrx_memory_data {
-    const char* file;
-    int line;
-    unsigned size;
+    const char* file;  ///< The source file that allocated it, as given (not copied).
+    int line;          ///< The source line that allocated it.
+    unsigned size;     ///< Its size in bytes.
 };
 
+/// The allocation register: live blocks by address with the source position
+/// that allocated them, their total size, and a text report for leak hunting.
+/// Every operation is serialised by a recursive mutex, so one register may be
+/// shared by all threads. File names are stored as given (not copied): pass
+/// string literals such as `__FILE__`.
 class qrx_memory_log {
 public:
     qrx_memory_log() = default;
@@ -26,16 +31,19 @@ public:
     qrx_memory_log(const qrx_memory_log&) = delete;
     qrx_memory_log& operator=(const qrx_memory_log&) = delete;
 
-    // Registers a block; an address already registered takes the new position and
-    // size, and the total keeps counting each registered block once.
+    /// Registers a block; an address already registered takes the new position and
+    /// size, and the total keeps counting each registered block once.
     void add(void* address, unsigned size, const char* file, int line);
-    // Unregisters a block; an unknown address changes nothing.
+    /// Unregisters a block; an unknown address changes nothing.
     void remove(void* address);
-    // The sum of the registered sizes (32-bit, wraps like the sizes it adds).
+    /// The sum of the registered sizes (32-bit, wraps like the sizes it adds).
     [[nodiscard]] unsigned get_total_size() const;
+    /// Whether the total size is 0.
     [[nodiscard]] bool is_empty() const;
-    // Writes the report to `path`, replacing any file there; a file that cannot
-    // be created gives no report.
+    /// Writes the report to `path` ("Total memory allocated : n", then one
+    /// line per block), replacing any file there only once it is complete
+    /// (through AtomicFile); a null path or a file that cannot be created
+    /// gives no report.
     void dump(const char* path) const;
 
 private:
@@ -46,12 +54,16 @@ private:
 
 }  // namespace QRX
 
-// Allocation with the source position of the caller, as in
-// `new (__FILE__, __LINE__, log) T`. The block comes from the ordinary allocator
-// (free it with delete or delete[]) and is not registered: registering is the
-// caller's choice through qrx_memory_log::add. Failure raises std::bad_alloc.
+/// Allocation with the source position of the caller, as in
+/// `new (__FILE__, __LINE__, log) T`. The block comes from the ordinary allocator
+/// (free it with delete or delete[]) and is not registered: registering is the
+/// caller's choice through qrx_memory_log::add. Failure raises std::bad_alloc.
+///@{
 void* operator new(std::size_t size, const char* file, int line, QRX::qrx_memory_log* log);
 void* operator new[](std::size_t size, const char* file, int line, QRX::qrx_memory_log* log);
-// Called only when a constructor raises during such a new.
+///@}
+/// Called only when a constructor raises during such a new.
+///@{
 void operator delete(void* block, const char* file, int line, QRX::qrx_memory_log* log) noexcept;
 void operator delete[](void* block, const char* file, int line, QRX::qrx_memory_log* log) noexcept;
+///@}
