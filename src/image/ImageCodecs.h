@@ -26,9 +26,9 @@ namespace Korvel {
 
 /// What a file's header tells, read without decoding its pixels.
 struct ImageFileInfo {
-    std::string format;  ///< the codec's name of the format ("TGA", "PNG", ...)
-    unsigned width = 0;   ///< pixels per row
-    unsigned height = 0;  ///< rows
+    std::string format;           ///< the codec's name of the format ("TGA", "PNG", ...)
+    unsigned width = 0;           ///< pixels per row
+    unsigned height = 0;          ///< rows
     bool alpha = false;           ///< an alpha channel or a transparent colour
     unsigned channels = 0;        ///< as stored, a palette as its entries; 0: not told
     unsigned bitsPerChannel = 0;  ///< 32 for HDR's floating-point colours; 0: not told
@@ -42,9 +42,9 @@ struct ImageCodec;
 /// that nobody opens the file again to ask.
 struct LoadedImage {
     std::unique_ptr<QRX::qrx_image_RGBAn8> image;  ///< the pixels, owned
-    bool hdr = false;    ///< whether `image` holds RGBE pixels
-    ImageFileInfo file;  ///< what the codec learnt of the file
-    const ImageCodec* codec = nullptr;  ///< the row that read it (owned by the table)
+    bool hdr = false;                              ///< whether `image` holds RGBE pixels
+    ImageFileInfo file;                            ///< what the codec learnt of the file
+    const ImageCodec* codec = nullptr;             ///< the row that read it (owned by the table)
 };
 
 /// What a writer may be asked beyond the pixels; a row says which it takes.
@@ -79,7 +79,7 @@ struct ImageCodec {
     /// The file type of the row; none for a row open to any file.
     XCExtensionTool::EFileType type = XCExtensionTool::eFileTypeNone;
     CodecKind kind = CodecKind::kPicture;  ///< what the row reads
-    std::vector<std::string> extensions;  ///< lower case, without dot
+    std::vector<std::string> extensions;   ///< lower case, without dot
     /// Also offered, by content, files whose extension no row names.
     bool anyFile = false;
     /// A refusal is the answer: no later row of the same extension tries.

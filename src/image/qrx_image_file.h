@@ -85,11 +85,11 @@ protected:
         _header = std::move(created);
     }
 
-    std::string _url;       ///< the path last given to open
-    FILE* _file = nullptr;  ///< the open file, owned
-    std::unique_ptr<Korvel::AtomicFile> _out;  ///< the file being written, if any
+    std::string _url;                                 ///< the path last given to open
+    FILE* _file = nullptr;                            ///< the open file, owned
+    std::unique_ptr<Korvel::AtomicFile> _out;         ///< the file being written, if any
     std::unique_ptr<qrx_image_file::header> _header;  ///< the header, owned
-    int64_t _data_offset = 0;  ///< where the pixel data begin
+    int64_t _data_offset = 0;                         ///< where the pixel data begin
 };
 
 }  // namespace qrx_image_file

@@ -123,9 +123,9 @@ public:
     /// (in 255ths squared): bottom right, bottom left, top left, top right
     /// (bottom meaning the next row).
     struct bilinear_taps {
-        unsigned x[4];   ///< columns of the four pixels
-        unsigned y[4];   ///< rows of the four pixels
-        int weight[4];   ///< weights, summing to 255 x 255
+        unsigned x[4];  ///< columns of the four pixels
+        unsigned y[4];  ///< rows of the four pixels
+        int weight[4];  ///< weights, summing to 255 x 255
     };
     /// Fills `taps` for a sample at (fx, fy); false outside the picture. The
     /// right and bottom neighbours of the last column and row are the same
@@ -173,11 +173,11 @@ public:
         return zeroed ? new (std::nothrow) T[count]() : new (std::nothrow) T[count];
     }
 
-    unsigned width = 0;        ///< pixels per row
-    unsigned height = 0;       ///< rows
-    T* pixels = nullptr;       ///< width x height pixels, row-major; null when empty
-    bool owns_pixels = true;   ///< whether the image frees `pixels`
-    bool y_inverted = false;   ///< whether row 0 is the bottom row
+    unsigned width = 0;            ///< pixels per row
+    unsigned height = 0;           ///< rows
+    T* pixels = nullptr;           ///< width x height pixels, row-major; null when empty
+    bool owns_pixels = true;       ///< whether the image frees `pixels`
+    bool y_inverted = false;       ///< whether row 0 is the bottom row
     const qrx_log* log = nullptr;  ///< where codecs report; not owned, may be null
 };
 

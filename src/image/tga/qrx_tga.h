@@ -20,20 +20,20 @@ namespace qrx_tga {
 
 /// The bits of a header's format word (`header::flags`).
 enum : uint32_t {
-    NO_HEADER = 0x0001,  ///< no valid header
-    ALPHA = 0x0002,      ///< 32-bit pixels, or 32-bit palette entries when colour-mapped
+    NO_HEADER = 0x0001,     ///< no valid header
+    ALPHA = 0x0002,         ///< 32-bit pixels, or 32-bit palette entries when colour-mapped
     COLOR_MAPPED = 0x0004,  ///< pixels are indices into the palette
     RLE = 0x0008,           ///< pixels are run-length encoded
-    TOP_LEFT = 0x0010,    ///< first row on top
-    RIGHT_LEFT = 0x0020,  ///< first column on the right; recorded, never applied
-    PALETTE_8 = 0x0040,   ///< 8-bit palette entries
-    PALETTE_16 = 0x0100,  ///< 15- or 16-bit palette entries
-    PALETTE_24 = 0x0200,  ///< 24-bit palette entries
-    PALETTE_32 = 0x0400,  ///< 32-bit palette entries
-    DEPTH_8 = 0x0800,     ///< 8 bits per stored pixel
-    DEPTH_16 = 0x1000,    ///< 16 bits per stored pixel
-    DEPTH_24 = 0x2000,    ///< 24 bits per stored pixel
-    DEPTH_32 = 0x4000     ///< 32 bits per stored pixel
+    TOP_LEFT = 0x0010,      ///< first row on top
+    RIGHT_LEFT = 0x0020,    ///< first column on the right; recorded, never applied
+    PALETTE_8 = 0x0040,     ///< 8-bit palette entries
+    PALETTE_16 = 0x0100,    ///< 15- or 16-bit palette entries
+    PALETTE_24 = 0x0200,    ///< 24-bit palette entries
+    PALETTE_32 = 0x0400,    ///< 32-bit palette entries
+    DEPTH_8 = 0x0800,       ///< 8 bits per stored pixel
+    DEPTH_16 = 0x1000,      ///< 16 bits per stored pixel
+    DEPTH_24 = 0x2000,      ///< 24 bits per stored pixel
+    DEPTH_32 = 0x4000       ///< 32 bits per stored pixel
 };
 
 struct bgra;
@@ -164,11 +164,11 @@ public:
     /// Bytes of one stored pixel (or colour index).
     [[nodiscard]] unsigned pixel_bytes() const;
 
-    uint16_t width;               ///< pixels per row
-    uint16_t height;              ///< rows
-    uint32_t flags;               ///< the format word: NO_HEADER, ALPHA, RLE and the rest
-    std::vector<bgra> palette;    ///< the colour map, as BGRA
-    std::string id;               ///< the image id, at most 255 bytes
+    uint16_t width;             ///< pixels per row
+    uint16_t height;            ///< rows
+    uint32_t flags;             ///< the format word: NO_HEADER, ALPHA, RLE and the rest
+    std::vector<bgra> palette;  ///< the colour map, as BGRA
+    std::string id;             ///< the image id, at most 255 bytes
 
     ///@{
     /// The image type, pixel depth, grey flag and the offset of the first
@@ -220,9 +220,9 @@ protected:
     /// replacement fails.
     bool commit();
 
-    std::string _path;        ///< the path given to open
-    FILE* _file = nullptr;    ///< the open file, owned
-    header _header;           ///< the header read or being written
+    std::string _path;                         ///< the path given to open
+    FILE* _file = nullptr;                     ///< the open file, owned
+    header _header;                            ///< the header read or being written
     std::unique_ptr<Korvel::AtomicFile> _out;  ///< the file being written, if any
 };
 

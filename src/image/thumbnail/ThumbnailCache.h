@@ -76,7 +76,7 @@ public:
     /// The answer of update().
     struct Result {
         Outcome outcome = Outcome::kFailed;  ///< how it ended
-        unsigned code = 0;  ///< the image result code of a failed read
+        unsigned code = 0;                   ///< the image result code of a failed read
         std::string error;  ///< why the cache (or a failure record) cannot be written
     };
     /// Brings the thumbnails of `path` in `flavours` up to date, decoding the
