@@ -37,24 +37,24 @@ public:
 
     /// Version 1, width, height (big-endian 32-bit words), then alternating run
     /// and literal blocks of ARGB pixels; nothing for an empty image. Raises
-    /// ``"XCXMLImage::WriteHex - Write stream error"`` on a short stream write.
+    /// `"XCXMLImage::WriteHex - Write stream error"` on a short stream write.
     void Write(KorvelXML::XIXMLWriteStream* stream) const;
     /// Replaces the image by the one the stream describes (also the older
     /// little-endian words). The whole text is checked before the image
     /// changes: on any error it raises and the image keeps its content and
     /// size. The texts: "Unknown format" (another version word),
-    /// ``"XCXMLImage::Read - Wrong data"`` (a size beyond 32-bit pixel counts or a
-    /// block passing the end), ``"XCXMLImage::Read - Image too large"`` (over 2^28
-    /// pixels), ``"XCXMLImage::Read - Can't allocate the pixels"``, and those of
+    /// `"XCXMLImage::Read - Wrong data"` (a size beyond 32-bit pixel counts or a
+    /// block passing the end), `"XCXMLImage::Read - Image too large"` (over 2^28
+    /// pixels), `"XCXMLImage::Read - Can't allocate the pixels"`, and those of
     /// ReadHex().
     void Read(KorvelXML::XIXMLReadStream* stream);
     /// `size` bytes as twice as many upper-case digits, 1024 bytes per write;
-    /// raises ``"XCXMLImage::WriteHex - Write stream error"`` on a null stream or
+    /// raises `"XCXMLImage::WriteHex - Write stream error"` on a null stream or
     /// a short write.
     void WriteHex(KorvelXML::XIXMLWriteStream* stream, const void* data, size_t size) const;
     /// Twice `size` digits (0-9, A-F) into `size` bytes, 1024 bytes per read;
-    /// raises ``"XCXMLImage::ReadHex - Read stream error"`` on a null stream or a
-    /// short read, ``"XCXMLImage::ReadHex - Invalid hex value"`` on another
+    /// raises `"XCXMLImage::ReadHex - Read stream error"` on a null stream or a
+    /// short read, `"XCXMLImage::ReadHex - Invalid hex value"` on another
     /// character.
     void ReadHex(KorvelXML::XIXMLReadStream* stream, void* data, size_t size) const;
 };
