@@ -49,7 +49,7 @@ public:
 
     /// The "file://" URI of a path: made absolute against the working folder,
     /// "." and ".." taken out, every byte but letters, digits and
-    /// "!$&'()*+,-./:=@_~" written as `%XX`.
+    /// "!$&'()*+,-./:=@_~" written as \%XX.
     static std::string FileUri(const std::string& path);
     /// The text keys of a thumbnail of `path`: `Thumb::URI`, `Thumb::MTime` (whole
     /// seconds), `Thumb::Size` (bytes) and `Thumb::Mimetype` (when the extension
