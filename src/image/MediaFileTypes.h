@@ -8,6 +8,10 @@
 
 namespace Korvel {
 
+/// Whether the media library takes a file of this name: its extension (after
+/// the last dot; none, or a name starting with its only dot, is refused) is,
+/// in any case, a read extension of a picture or HDR type that a codec row
+/// names, or of a movie type.
 [[nodiscard]] bool IsLibraryMediaName(std::string_view fileName);
 
 }  // namespace Korvel

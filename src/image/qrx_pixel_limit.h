@@ -13,26 +13,33 @@
 
 namespace QRX {
 
-// 50 million pixels: at most 16 bytes each in flight (a 16-bit RGBA file as
-// FreeImage holds it, its 8-bit copy and ours), 800 MB.
+/// The default limit, 50 million pixels: at most 16 bytes each in flight (a
+/// 16-bit RGBA file as FreeImage holds it, its 8-bit copy and ours), 800 MB.
 constexpr uint64_t kDefaultMaxPixels = 50'000'000;
+/// The environment variable that sets the limit: "VXR_MAX_PIXELS".
 constexpr const char kMaxPixelsVariable[] = "VXR_MAX_PIXELS";
 
-// The limit in force: the one set, else VXR_MAX_PIXELS when it holds a
-// positive whole number, else the default.
+/// The limit in force: the one set, else VXR_MAX_PIXELS when it holds a
+/// positive whole number, else the default. The variable is read at each
+/// call. Any thread.
 [[nodiscard]] uint64_t max_pixels();
-// Sets the limit for the process; 0 goes back to the variable or the default.
+/// Sets the limit for the process; 0 goes back to the variable or the default.
+/// Any thread.
 void set_max_pixels(uint64_t limit);
-// A positive whole number of pixels, written in digits; false otherwise.
+/// Reads a positive whole number of pixels, written in 1 to 19 digits and
+/// nothing else, into `limit`; false (and `limit` unchanged) otherwise.
 [[nodiscard]] bool parse_max_pixels(std::string_view text, uint64_t& limit);
 
-// Whether a picture of width x height may be allocated.
+/// Whether a picture of width x height may be allocated: each side within
+/// 32 bits and the product within the limit.
 [[nodiscard]] bool pixels_allowed(uint64_t width, uint64_t height);
 
-// Why a picture of width x height was refused, naming both ways to raise the
-// limit.
+/// Why a picture of width x height was refused, naming both ways to raise the
+/// limit: `picture of W x H pixels is over the limit of N pixels; raise it
+/// with --max-pixels or VXR_MAX_PIXELS`.
 [[nodiscard]] std::string pixel_limit_refusal(uint64_t width, uint64_t height);
-// The same without the size, for callers that know only the result code.
+/// The same without the size (`picture over the limit of N pixels; ...`), for
+/// callers that know only the result code.
 [[nodiscard]] std::string pixel_limit_refusal();
 
 }  // namespace QRX

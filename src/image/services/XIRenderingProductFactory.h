@@ -8,13 +8,19 @@
 #include "image/services/XIMovieReader.h"
 #include "image/services/XIMovieWriter.h"
 
+/// Makes the platform products of the image services. Each call returns a
+/// new product that the caller keeps and deletes.
 class XIRenderingProductFactory {
 public:
+    /// Virtual, for the platforms' factories.
     virtual ~XIRenderingProductFactory() = default;
+    /// A new image reader-writer, owned by the caller.
     virtual XIImageReaderWriter* MakeImageReaderWriter() = 0;
+    /// A new movie reader, owned by the caller.
     virtual XIMovieReader* MakeMovieReader() = 0;
+    /// A new movie writer, owned by the caller.
     virtual XIMovieWriter* MakeMovieWriter() = 0;
 };
 
-// The base of the platforms' factories.
+/// The base of the platforms' factories.
 class XCProxyRenderingProductFactory : public XIRenderingProductFactory {};
