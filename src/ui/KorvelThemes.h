@@ -20,8 +20,8 @@
 #include "platform/ui/Application.h"
 #include "ui/MCThemeManager.h"
 
-// The system's highlight colour, in the calibrated RGB space, and the same
-// components in the device RGB space.
+/// The system's highlight colour, in the calibrated RGB space, and the same
+/// components in the device RGB space.
 platform::Color orangeHighlight();
 platform::Color orangeHighlightDevice();
 
@@ -53,7 +53,7 @@ KORVEL_THEME_KEYS(KORVEL_THEME_KEY_CONSTANT)
 #undef KORVEL_THEME_KEY_CONSTANT
 }  // namespace KorvelThemeKey
 
-// A theme method, named as in platform::BGTheme.
+/// A theme method, named as in platform::BGTheme.
 enum class ThemeMethod : size_t {
 #define KORVEL_THEME_METHOD_ENUM(Type, name) name,
     BG_THEME_METHODS(KORVEL_THEME_METHOD_ENUM)
@@ -61,16 +61,16 @@ enum class ThemeMethod : size_t {
         count
 };
 
-// A colour whose alpha is, at call time, the disabledAlphaValue() of the
-// theme object asked.
+/// A colour whose alpha is, at call time, the disabledAlphaValue() of the
+/// theme object asked.
 struct DisabledColor {
     platform::Color color;
     friend bool operator==(const DisabledColor&, const DisabledColor&) = default;
 };
 
-// One value of the table; its kind matches the method's result type
-// (a gradient method: a gradient or none; a colour method: a colour or a
-// disabled colour; an alpha: a number; a flag; a shadow or none).
+/// One value of the table; its kind matches the method's result type
+/// (a gradient method: a gradient or none; a colour method: a colour or a
+/// disabled colour; an alpha: a number; a flag; a shadow or none).
 using ThemeValue = std::variant<platform::OptionalGradient, platform::Color, DisabledColor, double,
                                 bool, platform::OptionalShadow>;
 
@@ -79,11 +79,11 @@ struct ThemeSetting {
     ThemeValue value;
 };
 
-// Whether the value fits the method's result type.
+/// Whether the value fits the method's result type.
 bool themeValueFits(ThemeMethod method, const ThemeValue& value);
 
-// A keyed control theme: its key, the base theme it builds on and the values
-// it changes.
+/// A keyed control theme: its key, the base theme it builds on and the values
+/// it changes.
 struct KorvelThemeClass {
     enum class Base { Theme, GradientTheme };
     std::string_view key;
@@ -91,35 +91,35 @@ struct KorvelThemeClass {
     std::vector<ThemeSetting> settings;
 };
 
-// A workspace bar record's creation values.
+/// A workspace bar record's creation values.
 struct KorvelSlotLook {
     MCThemeSlot slot;
     std::optional<platform::Color> color1, color2;
     std::optional<platform::Color> top, bottom, left, right;
-    // A new record with these values.
+    /// A new record with these values.
     std::shared_ptr<MCTheme> makeRecord() const;
 };
 
 struct KorvelThemeTable {
-    // The values the family gives the base themes, for every theme object.
+    /// The values the family gives the base themes, for every theme object.
     std::vector<ThemeSetting> gradientThemeValues;
     std::vector<ThemeSetting> baseThemeValues;
     std::vector<KorvelThemeClass> classes;
-    // In slot declaration order.
+    /// In slot declaration order.
     std::array<KorvelSlotLook, MCThemeManager::kSlotCount> slotLooks;
-    // What the toolkit draws itself (dialogs, choosers, menus, scroll bars).
+    /// What the toolkit draws itself (dialogs, choosers, menus, scroll bars).
     platform::InterfacePalette palette;
 };
 
-// The table; made on first use, never changed.
+/// The table; made on first use, never changed.
 const KorvelThemeTable& korvelThemeTable();
 
-// A keyed control theme: answers its class's values from the table and the
-// rest from its base theme (as the family changed it). Subclasses may
-// override methods as usual.
+/// A keyed control theme: answers its class's values from the table and the
+/// rest from its base theme (as the family changed it). Subclasses may
+/// override methods as usual.
 class KorvelTheme : public platform::BGGradientTheme {
 public:
-    // The theme registered under `key`; null for a key the table lacks.
+    /// The theme registered under `key`; null for a key the table lacks.
     static std::shared_ptr<KorvelTheme> make(std::string_view key);
     explicit KorvelTheme(const KorvelThemeClass& themeClass);
 
@@ -143,8 +143,8 @@ private:
     std::array<const ThemeValue*, static_cast<size_t>(ThemeMethod::count)> mValues{};
 };
 
-// Puts the family's look in place: gives the base themes the family's values
-// for every theme object and registers every keyed theme of the table in the
-// control set's keyed manager under its key. Call once at start, on the main
-// thread, before the first window; later calls do nothing.
+/// Puts the family's look in place: gives the base themes the family's values
+/// for every theme object and registers every keyed theme of the table in the
+/// control set's keyed manager under its key. Call once at start, on the main
+/// thread, before the first window; later calls do nothing.
 void registerKorvelThemes();

@@ -28,7 +28,7 @@ public:
     void setAboutString(std::string_view text);
     void setCopyrightString(std::string_view text);
 
-    // Outlets.
+    /// Outlets.
     platform::View* iconImageView() const { return mIconImageView.get(); }
     platform::TextField* versionTextfield() const { return mVersionTextfield.get(); }
     platform::TextField* appNameTextfield() const { return mAppNameTextfield.get(); }
@@ -36,12 +36,12 @@ public:
     platform::TextField* copyrightTextfield() const { return mCopyrightTextfield.get(); }
     platform::Button* closeButton() const { return mCloseButton.get(); }
 
-    // The Close button's action closes the window.
+    /// The Close button's action closes the window.
     void performAction(std::string_view action, platform::Object* sender) override;
 
 private:
     MCAboutWindowController();
-    // The window described as "AboutWindow": a small dark panel with the fields.
+    /// The window described as "AboutWindow": a small dark panel with the fields.
     void loadWindow();
 
     std::unique_ptr<platform::Window> mWindow;

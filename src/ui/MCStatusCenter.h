@@ -14,7 +14,7 @@
 #include "foundation/XCThread.h"
 #include "platform/ui/Object.h"
 
-// User-defaults keys of the two persistent flags.
+/// User-defaults keys of the two persistent flags.
 inline constexpr const char* kIsSideBarLocked = "kIsSideBarLocked";
 inline constexpr const char* kIsBottomBarLocked = "kIsBottomBarLocked";
 
@@ -50,9 +50,9 @@ inline constexpr const char* kIsBottomBarLocked = "kIsBottomBarLocked";
 
 class MCStatusCenter : public platform::Object {
 public:
-    // The one instance, made on the first call (exactly once, even when first
-    // called from several threads) as a T, and kept for the process. A later
-    // call with another T answers null when the instance is not a T.
+    /// The one instance, made on the first call (exactly once, even when first
+    /// called from several threads) as a T, and kept for the process. A later
+    /// call with another T answers null when the instance is not a T.
     template <class T = MCStatusCenter>
     static T* shared() {
         return dynamic_cast<T*>(sharedInstance([]() -> MCStatusCenter* { return new T; }));
@@ -68,14 +68,14 @@ public:
     MC_STATUS_FLAGS(MC_STATUS_FLAG_ACCESSORS)
 #undef MC_STATUS_FLAG_ACCESSORS
 
-    // A waiting thread published for other components; held until replaced
-    // or set to none.
+    /// A waiting thread published for other components; held until replaced
+    /// or set to none.
     std::shared_ptr<Korvel::XCThread> waitingThread() const;
     void setWaitingThread(std::shared_ptr<Korvel::XCThread> thread);
 
-    // Read from and written to the application's user defaults at each access
-    // (NO when absent). A write that cannot reach the store stays in this
-    // process's copy of it.
+    /// Read from and written to the application's user defaults at each access
+    /// (NO when absent). A write that cannot reach the store stays in this
+    /// process's copy of it.
     bool isSideBarLocked() const;
     void setIsSideBarLocked(bool locked);
     bool isBottomBarLocked() const;

@@ -17,11 +17,11 @@ public:
     using OptionalColor = std::optional<platform::Color>;
     using OptionalShadow = std::optional<platform::Shadow>;
 
-    // color1 and color2 black, no borders, no shadow.
+    /// color1 and color2 black, no borders, no shadow.
     MCTheme() = default;
 
-    // A new record with both fill colours set to `color` (none gives none);
-    // every other property none.
+    /// A new record with both fill colours set to `color` (none gives none);
+    /// every other property none.
     static std::shared_ptr<MCTheme> themeWithColor(const OptionalColor& color);
     static std::shared_ptr<MCTheme> themeWithColor1(const OptionalColor& color1,
                                                     const OptionalColor& color2);
@@ -41,11 +41,11 @@ public:
     const OptionalColor& rightBorderColor() const { return mRight; }
     void setRightBorderColor(const OptionalColor& color) { mRight = color; }
 
-    // Copies color1, color2, shadow and the top, bottom, left and right
-    // border colours, in that order, into every one of them that `view`
-    // accepts, empty values included (so a border this record leaves empty
-    // is cleared). A view that accepts none, or no view, is left alone. The
-    // view is neither redrawn nor kept.
+    /// Copies color1, color2, shadow and the top, bottom, left and right
+    /// border colours, in that order, into every one of them that `view`
+    /// accepts, empty values included (so a border this record leaves empty
+    /// is cleared). A view that accepts none, or no view, is left alone. The
+    /// view is neither redrawn nor kept.
     void applyToBGHUDView(platform::Object* view) const;
 
 private:

@@ -13,7 +13,7 @@
 
 #include "ui/MCTheme.h"
 
-// Posted to the default notification centre after a change of look.
+/// Posted to the default notification centre after a change of look.
 inline constexpr const char* kWorkSpaceDidChangeTheme = "WorkSpaceDidChangeTheme";
 
 // Every slot in declaration order: X(getter, setter).
@@ -66,9 +66,9 @@ public:
     MCThemeManager(const MCThemeManager&) = delete;
     MCThemeManager& operator=(const MCThemeManager&) = delete;
 
-    // The one instance, made on the first call (exactly once, even when first
-    // called from several threads) as a T, and kept for the process. A later
-    // call with another T answers null when the instance is not a T.
+    /// The one instance, made on the first call (exactly once, even when first
+    /// called from several threads) as a T, and kept for the process. A later
+    /// call with another T answers null when the instance is not a T.
     template <class T = MCThemeManager>
     static T* shared() {
         return dynamic_cast<T*>(sharedInstance([]() -> MCThemeManager* { return new T; }));
@@ -84,18 +84,18 @@ public:
     MC_THEME_SLOTS(MC_THEME_SLOT_ACCESSORS)
 #undef MC_THEME_SLOT_ACCESSORS
 
-    // The slots by number, for tables of views and slots.
+    /// The slots by number, for tables of views and slots.
     const std::shared_ptr<MCTheme>& slot(MCThemeSlot which) const {
         return mSlots[static_cast<size_t>(which)];
     }
     void setSlot(MCThemeSlot which, std::shared_ptr<MCTheme> theme) {
         mSlots[static_cast<size_t>(which)] = std::move(theme);
     }
-    // The slot's property name ("banner", ...).
+    /// The slot's property name ("banner", ...).
     static std::string_view slotName(MCThemeSlot which);
 
 protected:
-    // Fills every slot with its creation value.
+    /// Fills every slot with its creation value.
     MCThemeManager();
 
 private:

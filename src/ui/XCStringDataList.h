@@ -22,9 +22,9 @@ public:
     TXCStringValueList() = default;
     virtual ~TXCStringValueList() = default;
 
-    // The number of entries, taken as a 32-bit count.
+    /// The number of entries, taken as a 32-bit count.
     virtual int32_t CountItems() const { return static_cast<int32_t>(mEntries.size()); }
-    // Raise std::out_of_range for an index outside the entries.
+    /// Raise std::out_of_range for an index outside the entries.
     virtual const std::string& GetItemText(uint32_t index) const { return mEntries.at(index).text; }
     virtual TValue GetItemValue(uint32_t index) const { return mEntries.at(index).value; }
 
@@ -32,7 +32,7 @@ public:
         mEntries.push_back({std::move(text), value});
         mChanged = true;
     }
-    // Nothing for an index outside the entries.
+    /// Nothing for an index outside the entries.
     void SetItemText(uint32_t index, std::string text) {
         if (index >= mEntries.size()) return;
         mEntries[index].text = std::move(text);

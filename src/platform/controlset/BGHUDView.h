@@ -23,7 +23,7 @@ public:
 
     bool useTheme() const { return mUseTheme; }
     void setUseTheme(bool use);
-    // The key of the theme used while the theme is on; empty is the default theme.
+    /// The key of the theme used while the theme is on; empty is the default theme.
     const std::string& themeKey() const { return mThemeKey; }
     void setThemeKey(std::string_view key);
 

@@ -61,7 +61,7 @@ using OptionalShadow = std::optional<Shadow>;
     X(bool, isOverrideFillColor)                       \
     X(OptionalShadow, dropShadow)
 
-// Replacements for some theme methods; an empty member leaves the method as it is.
+/// Replacements for some theme methods; an empty member leaves the method as it is.
 struct BGThemeReplacements {
 #define BG_THEME_REPLACEMENT_FIELD(Type, name) std::function<Type(const BGTheme&)> name;
     BG_THEME_METHODS(BG_THEME_REPLACEMENT_FIELD)
@@ -79,7 +79,7 @@ public:
     BG_THEME_METHODS(BG_THEME_DECLARE)
 #undef BG_THEME_DECLARE
 
-    // Replaces the given methods of BGTheme; later calls replace again.
+    /// Replaces the given methods of BGTheme; later calls replace again.
     static void replaceMethods(const BGThemeReplacements& replacements);
 };
 
@@ -89,7 +89,7 @@ public:
     BG_THEME_METHODS(BG_THEME_OVERRIDE)
 #undef BG_THEME_OVERRIDE
 
-    // Replaces the given methods of BGGradientTheme; later calls replace again.
+    /// Replaces the given methods of BGGradientTheme; later calls replace again.
     static void replaceMethods(const BGThemeReplacements& replacements);
 };
 

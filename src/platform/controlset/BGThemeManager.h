@@ -20,12 +20,12 @@ public:
     BGThemeManager(const BGThemeManager&) = delete;
     BGThemeManager& operator=(const BGThemeManager&) = delete;
 
-    // The registry; every caller gets the same one.
+    /// The registry; every caller gets the same one.
     static BGThemeManager& keyedManager();
 
-    // Stores `theme` under `key`, replacing what was there; null removes the key.
+    /// Stores `theme` under `key`, replacing what was there; null removes the key.
     void setTheme(std::shared_ptr<BGTheme> theme, std::string_view key);
-    // The theme stored under `key`, else the default theme; never null.
+    /// The theme stored under `key`, else the default theme; never null.
     std::shared_ptr<BGTheme> themeForKey(std::string_view key) const;
     bool hasThemeForKey(std::string_view key) const;
     std::shared_ptr<BGTheme> defaultTheme() const;

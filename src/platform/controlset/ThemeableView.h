@@ -33,7 +33,7 @@ public:
     virtual void setShadow(const std::optional<Shadow>& shadow) = 0;
 };
 
-// A cell that names the key of its theme in the keyed manager.
+/// A cell that names the key of its theme in the keyed manager.
 class ThemeKeyed {
 public:
     virtual ~ThemeKeyed() = default;

@@ -18,7 +18,7 @@ struct BitmapStruct;
 
 class Bitmap {
 public:
-    // Colour models of a decoded source.
+    /// Colour models of a decoded source.
     enum ColorSpaceModel : uint32_t {
         kModelMonochrome = 0,
         kModelRGB = 1,
@@ -28,7 +28,7 @@ public:
         kModelIndexed = 5,
         kModelUnknown = 0xFFFFFFFF,
     };
-    // Alpha of a decoded source; 0 means it has none.
+    /// Alpha of a decoded source; 0 means it has none.
     enum AlphaInfo : uint32_t {
         kAlphaNone = 0,
         kAlphaPremultipliedLast = 1,
@@ -37,43 +37,43 @@ public:
 
     Bitmap();
     explicit Bitmap(const platform::media::PlatformImage& image);
-    // Loads the file; an empty bitmap when it cannot be loaded.
+    /// Loads the file; an empty bitmap when it cannot be loaded.
     explicit Bitmap(const std::string& path);
     explicit Bitmap(const char* path);
-    // Four components per pixel, width x 4 bytes per row, no pixels yet.
+    /// Four components per pixel, width x 4 bytes per row, no pixels yet.
     Bitmap(unsigned width, unsigned height);
     Bitmap(const Bitmap& other);
-    // A copy of `other`, or an empty bitmap when it is null.
+    /// A copy of `other`, or an empty bitmap when it is null.
     explicit Bitmap(const Bitmap* other);
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
-    // Decode a source: its colour model must be monochrome, RGB, CMYK or
-    // indexed and its depth 8 to 32 bits per pixel. On failure the bitmap
-    // stays as it was.
+    /// Decode a source: its colour model must be monochrome, RGB, CMYK or
+    /// indexed and its depth 8 to 32 bits per pixel. On failure the bitmap
+    /// stays as it was.
     bool LoadBitmap(const platform::media::PlatformImage& image);
     bool LoadBitmap(const std::string& path);
     bool LoadBitmap(const char* path);
     bool LoadBitmap(const void* bytes, size_t length);
 
-    // The pixels as an image (sRGB, premultiplied RGBA); null without pixels
-    // or when they are fewer than width x 4 x height bytes.
+    /// The pixels as an image (sRGB, premultiplied RGBA); null without pixels
+    /// or when they are fewer than width x 4 x height bytes.
     platform::media::PlatformImage BitmapToCGImage();
-    // Writes the pixels as a file of the type identifier ("public.jpeg" when
-    // empty): "public.jpeg", "public.png", "com.microsoft.bmp", "public.tiff",
-    // "com.truevision.tga-image", "com.compuserve.gif",
-    // "com.adobe.photoshop-image". False for an empty path, an unknown
-    // identifier, no pixels or a failed write.
+    /// Writes the pixels as a file of the type identifier ("public.jpeg" when
+    /// empty): "public.jpeg", "public.png", "com.microsoft.bmp", "public.tiff",
+    /// "com.truevision.tga-image", "com.compuserve.gif",
+    /// "com.adobe.photoshop-image". False for an empty path, an unknown
+    /// identifier, no pixels or a failed write.
     bool BitmapToFile(const std::string& path, const std::string& typeIdentifier = {});
 
     bool SetBitmapBitsPerPixel(size_t bits);
     bool SetBitmapBitsPerComponent(size_t bits);
     bool SetBitmapSamplesPerPixel(size_t samples);
-    // Records the size and the row layout and forgets the pixels.
+    /// Records the size and the row layout and forgets the pixels.
     bool SetBitmapSize(unsigned width, unsigned height);
-    // Without `copy` the bitmap points at the caller's bytes, which must stay
-    // valid and hold GetBitmapSize() bytes; with it the bytes are copied.
-    // Returns whether pixels are present.
+    /// Without `copy` the bitmap points at the caller's bytes, which must stay
+    /// valid and hold GetBitmapSize() bytes; with it the bytes are copied.
+    /// Returns whether pixels are present.
     bool SetBitmapData(bool copy, const void* bytes);
 
     size_t GetBitmapBitsPerPixel() const;

@@ -13,7 +13,7 @@
 
 class MCProxyImageReaderWriter : public XIImageReaderWriter {
 public:
-    // Adds the platform's fallbacks to the codec table, once per process.
+    /// Adds the platform's fallbacks to the codec table, once per process.
     MCProxyImageReaderWriter();
     QRX::qrx_image_RGBAn8* LoadImageFromFilePath(const char* path, bool premultiply) override;
     QRX::qrx_image_RGBAn8* LoadImageFromBuffer(const char* data, size_t size) override;
@@ -31,9 +31,9 @@ public:
     bool GetImageWidthAndHeightWithFilePath(const char* path, int& width, int& height) override;
     bool HasAlphaChannel(const char* path) override;
 
-    // The uniform type identifier a file type is written as; other types are
-    // told on the platform log and written as JPEG.
+    /// The uniform type identifier a file type is written as; other types are
+    /// told on the platform log and written as JPEG.
     static std::string GetFileUTTypeFromFileType(Korvel::XCExtensionTool::EFileType type);
-    // The path of the last file loaded or inspected.
+    /// The path of the last file loaded or inspected.
     static const std::string& LastPath();
 };

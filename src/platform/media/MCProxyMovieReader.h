@@ -20,8 +20,8 @@ public:
     MCProxyMovieReader(const MCProxyMovieReader&) = delete;
     MCProxyMovieReader& operator=(const MCProxyMovieReader&) = delete;
 
-    // The path of the open movie again answers whether a movie is open;
-    // another path closes the present movie and opens that one.
+    /// The path of the open movie again answers whether a movie is open;
+    /// another path closes the present movie and opens that one.
     bool SetMovieFilePath(const Korvel::CChemin& path) override;
     bool GetMovieSize(int* width, int* height) override;
     int GetMovieDurationInMilliseconds() override;

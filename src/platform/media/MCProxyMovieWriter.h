@@ -21,15 +21,15 @@ public:
     MCProxyMovieWriter(const MCProxyMovieWriter&) = delete;
     MCProxyMovieWriter& operator=(const MCProxyMovieWriter&) = delete;
 
-    // The time scale becomes frames per second x 100 and one frame lasts 100
-    // of its units. The quality runs from 0 (least) to 1024 (lossless).
+    /// The time scale becomes frames per second x 100 and one frame lasts 100
+    /// of its units. The quality runs from 0 (least) to 1024 (lossless).
     void SetParameters(int width, int height, int framesPerSecond, long parameter,
                        long codecQuality, unsigned unused) override;
-    // Finishes any movie still open, then starts a new file at `path`.
+    /// Finishes any movie still open, then starts a new file at `path`.
     bool CreateMovie(const Korvel::CChemin& path) override;
-    // Encodes the picture, scaled to the movie's size, for one frame duration.
+    /// Encodes the picture, scaled to the movie's size, for one frame duration.
     void AddImage(QRX::qrx_image_RGBAn8* image) override;
-    // Exactly one codec: "MP4v", type 0.
+    /// Exactly one codec: "MP4v", type 0.
     bool GetCodecListAndTypes(std::vector<std::string>& names, std::vector<long>& types) override;
     bool FinalizeMovie() override;
 

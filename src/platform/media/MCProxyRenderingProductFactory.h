@@ -9,8 +9,8 @@
 class MCProxyRenderingProductFactory : public XCProxyRenderingProductFactory {
 public:
     XIImageReaderWriter* MakeImageReaderWriter() override;
-    // A reader without a movie (empty path).
+    /// A reader without a movie (empty path).
     XIMovieReader* MakeMovieReader() override;
-    // A writer with size, rate and parameters 0.
+    /// A writer with size, rate and parameters 0.
     XIMovieWriter* MakeMovieWriter() override;
 };

@@ -13,7 +13,7 @@ namespace platform {
 class Alert {
 public:
     enum class Style { Warning = 0, Informational = 1, Critical = 2 };
-    // Answers of runModal: the first, second and third button added.
+    /// Answers of runModal: the first, second and third button added.
     static constexpr int kFirstButton = 1000;
     static constexpr int kSecondButton = 1001;
     static constexpr int kThirdButton = 1002;
@@ -25,11 +25,11 @@ public:
     void addButton(const std::string& title) { mButtons.push_back(title); }
     const std::vector<std::string>& buttons() const { return mButtons; }
 
-    // Shows the alert and waits for a button. Without a toolkit and without
-    // a test answerer, the first button is taken.
+    /// Shows the alert and waits for a button. Without a toolkit and without
+    /// a test answerer, the first button is taken.
     int runModal();
 
-    // Answers every alert in place of the user (tests); none restores dialogs.
+    /// Answers every alert in place of the user (tests); none restores dialogs.
     using Answerer = std::function<int(const Alert&)>;
     static void setAnswerer(Answerer answerer);
 

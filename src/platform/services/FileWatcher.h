@@ -12,7 +12,7 @@ namespace platform {
 
 class FileWatcher {
 public:
-    // How long the file must stay quiet before the handler runs.
+    /// How long the file must stay quiet before the handler runs.
     static constexpr int kSettleMilliseconds = 150;
 
     explicit FileWatcher(std::function<void(const std::string& path)> handler);
@@ -20,8 +20,8 @@ public:
     FileWatcher(const FileWatcher&) = delete;
     FileWatcher& operator=(const FileWatcher&) = delete;
 
-    // Watches `path` (and its folder, to see it come back after a
-    // replacement) instead of the file watched so far; empty stops watching.
+    /// Watches `path` (and its folder, to see it come back after a
+    /// replacement) instead of the file watched so far; empty stops watching.
     void watch(const std::string& path);
     const std::string& path() const { return mPath; }
 

@@ -24,26 +24,26 @@ public:
         Unavailable,   // no private folder could be had: run unguarded
     };
 
-    // `key` names the application and its data (such as the support folder).
+    /// `key` names the application and its data (such as the support folder).
     explicit SingleInstance(const std::string& key);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Claims the one copy; when another copy runs, asks it to come to the
-    // front and hands it `arguments` (at most 4096, 1 MiB in all).
+    /// Claims the one copy; when another copy runs, asks it to come to the
+    /// front and hands it `arguments` (at most 4096, 1 MiB in all).
     Claim claim(const std::vector<std::string>& arguments = {});
-    // Runs on the main thread each time another start asks this copy to
-    // come to the front. Needs the toolkit's event loop.
+    /// Runs on the main thread each time another start asks this copy to
+    /// come to the front. Needs the toolkit's event loop.
     void setActivationHandler(std::function<void()> handler);
-    // Runs on the main thread, after the activation handler, with the
-    // arguments a later start handed over (never with none).
+    /// Runs on the main thread, after the activation handler, with the
+    /// arguments a later start handed over (never with none).
     void setArgumentsHandler(std::function<void(const std::vector<std::string>&)> handler);
 
-    // The bound on each connect, read and write, in milliseconds (3000
-    // unless set); a client silent for longer is dropped.
+    /// The bound on each connect, read and write, in milliseconds (3000
+    /// unless set); a client silent for longer is dropped.
     void setTimeBound(int milliseconds) { mTimeBoundMs = milliseconds; }
-    // The socket's path, once claim() has found the folder; else empty.
+    /// The socket's path, once claim() has found the folder; else empty.
     const std::string& socketPath() const { return mSocketPath; }
 
 private:

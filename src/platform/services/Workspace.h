@@ -8,10 +8,10 @@
 
 namespace platform {
 
-// Opens the address with the desktop's default handler; false when none
-// accepted it.
+/// Opens the address with the desktop's default handler; false when none
+/// accepted it.
 bool openURL(const std::string& url);
-// Takes the place of the desktop's handler (tests); none restores it.
+/// Takes the place of the desktop's handler (tests); none restores it.
 void setURLOpener(std::function<bool(const std::string&)> opener);
 
 struct UserNotification {
@@ -20,10 +20,10 @@ struct UserNotification {
     bool defaultSound = true;
 };
 
-// Delivers the notification through the desktop's notification service
-// (org.freedesktop.Notifications on the session bus); false when there is none.
+/// Delivers the notification through the desktop's notification service
+/// (org.freedesktop.Notifications on the session bus); false when there is none.
 bool deliverUserNotification(const UserNotification& notification);
-// Takes the place of the notification service (tests); none restores it.
+/// Takes the place of the notification service (tests); none restores it.
 void setNotificationDelivery(std::function<bool(const UserNotification&)> delivery);
 
 }  // namespace platform

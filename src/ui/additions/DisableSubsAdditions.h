@@ -10,15 +10,15 @@ namespace platform {
 class View;
 }
 
-// Controls only. NO saves the enabled state, disables the control and holds
-// it disabled, keeping track of what the application asks for meanwhile
-// (a control already held keeps its saved state); YES gives it back the
-// saved state (a control with nothing saved is left as it is).
+/// Controls only. NO saves the enabled state, disables the control and holds
+/// it disabled, keeping track of what the application asks for meanwhile
+/// (a control already held keeps its saved state); YES gives it back the
+/// saved state (a control with nothing saved is left as it is).
 void setStatusEnabled(platform::View& view, bool enabled);
-// NO saves the tool tip (for a matrix: every cell's) and removes all tool
-// tips; YES removes them and sets the saved ones again.
+/// NO saves the tool tip (for a matrix: every cell's) and removes all tool
+/// tips; YES removes them and sets the saved ones again.
 void setToolTipEnabled(platform::View& view, bool enabled);
-// The two above and itself on each direct subview, in order.
+/// The two above and itself on each direct subview, in order.
 void setSubViewsEnabled(platform::View& view, bool enabled);
 void disableSubViews(platform::View& view);
 void enableSubViews(platform::View& view);

@@ -8,7 +8,7 @@ class MCColorWell : public platform::BGHUDColorWell {
 public:
     using BGHUDColorWell::BGHUDColorWell;
 
-    // The control set's handling; then, when the well is no longer active
-    // and the shared colour panel is visible, the panel is hidden.
+    /// The control set's handling; then, when the well is no longer active
+    /// and the shared colour panel is visible, the panel is hidden.
     void mouseDown(const platform::Event& event) override;
 };

@@ -14,8 +14,8 @@ public:
     bool resignFirstResponder() override;
 };
 
-// Only for fields whose cell names a theme (platform::ThemeKeyed): the
-// theme's text colour (disabled text colour for a disabled field) on the
-// field and its field editor, the theme's selection colours on the editor's
-// selected text, and the text colour on its insertion point.
+/// Only for fields whose cell names a theme (platform::ThemeKeyed): the
+/// theme's text colour (disabled text colour for a disabled field) on the
+/// field and its field editor, the theme's selection colours on the editor's
+/// selected text, and the text colour on its insertion point.
 void customizeColors(platform::TextField& field);

@@ -11,12 +11,12 @@
 #include "ui/MCThemeManager.h"
 #include "ui/bars/MCHighLightingViews.h"
 
-// Copies the manager's current record of `slot` into `view` (a slot left
-// empty changes nothing).
+/// Copies the manager's current record of `slot` into `view` (a slot left
+/// empty changes nothing).
 void MCApplyThemeSlot(platform::BGHUDView& view, MCThemeSlot slot);
 
-// A bar coloured from a slot when loaded, after the platform's set-up when
-// `PlatformSetUpFirst`.
+/// A bar coloured from a slot when loaded, after the platform's set-up when
+/// `PlatformSetUpFirst`.
 template <MCThemeSlot Slot, bool PlatformSetUpFirst = false>
 class MCSlotBarView : public platform::BGHUDView {
 public:
@@ -31,7 +31,7 @@ public:
     }
 };
 
-// A slot bar that follows changes of look.
+/// A slot bar that follows changes of look.
 template <MCThemeSlot Slot>
 class MCThemeFollowingBarView : public MCSlotBarView<Slot> {
 public:
@@ -47,14 +47,14 @@ public:
             [this](const platform::Notification& n) { workSpaceDidChangeTheme(n); });
     }
 
-    // Takes the slot's current record again and asks to be redrawn.
+    /// Takes the slot's current record again and asks to be redrawn.
     void workSpaceDidChangeTheme(const platform::Notification&) {
         MCApplyThemeSlot(*this, Slot);
         this->setNeedsDisplay(true);
     }
 };
 
-// Bars that follow "WorkSpaceDidChangeTheme".
+/// Bars that follow "WorkSpaceDidChangeTheme".
 class MCSideBarHeaderToolbar : public MCThemeFollowingBarView<MCThemeSlot::sideBarToolBar> {
 public:
     using MCThemeFollowingBarView::MCThemeFollowingBarView;
@@ -82,8 +82,8 @@ public:
     using MCThemeFollowingBarView::MCThemeFollowingBarView;
 };
 
-// Bars that keep the look of their slot at load time; the last six after
-// the platform's set-up.
+/// Bars that keep the look of their slot at load time; the last six after
+/// the platform's set-up.
 class MCBannerView : public MCSlotBarView<MCThemeSlot::banner> {
 public:
     using MCSlotBarView::MCSlotBarView;
@@ -159,50 +159,50 @@ public:
     using MCSlotBarView::MCSlotBarView;
 };
 
-// Bars with fixed looks.
-// Clear fill, bottom border CW 0.5, applied like a slot.
+/// Bars with fixed looks.
+/// Clear fill, bottom border CW 0.5, applied like a slot.
 class MCTimelineListToolbar : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
     void awakeFromNib() override;
 };
 
-// Fills CW 0.11.
+/// Fills CW 0.11.
 class MCCatalogWindowSubToolbar : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
     void awakeFromNib() override;
 };
 
-// Fills DW 0, top border DW 83/255; never dimmed by a highlighting container.
+/// Fills DW 0, top border DW 83/255; never dimmed by a highlighting container.
 class MCDialogFooterbar : public MCNonHighLightingViewBGHUD {
 public:
     using MCNonHighLightingViewBGHUD::MCNonHighLightingViewBGHUD;
     void awakeFromNib() override;
 };
 
-// Fills CW 31/255, every border DW 65/255.
+/// Fills CW 31/255, every border DW 65/255.
 class MCTimelineToolbarTimeBackground : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
     void awakeFromNib() override;
 };
 
-// A vertical groove: clear fills, left border CW 0 / 0.5, right CW 1 / 0.15.
+/// A vertical groove: clear fills, left border CW 0 / 0.5, right CW 1 / 0.15.
 class MCRenderingParametersDialogSeparator1 : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
     void awakeFromNib() override;
 };
 
-// A horizontal groove: clear fills, top border CW 0 / 0.5, bottom CW 1 / 0.15.
+/// A horizontal groove: clear fills, top border CW 0 / 0.5, bottom CW 1 / 0.15.
 class MCRenderingParametersDialogSeparator2 : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
     void awakeFromNib() override;
 };
 
-// The axis colours of the insertion dialog: red, green and blue fills.
+/// The axis colours of the insertion dialog: red, green and blue fills.
 class MCInsertionDialogAxisXView : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;

@@ -7,13 +7,13 @@
 #include "platform/controlset/BGHUDView.h"
 #include "platform/ui/View.h"
 
-// Marker: a bar that highlighting containers leave alone.
+/// Marker: a bar that highlighting containers leave alone.
 class MCNonHighLightingViewBGHUD : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
 };
 
-// Marker: a plain view that highlighting containers leave alone.
+/// Marker: a plain view that highlighting containers leave alone.
 class MCNonHighLightingView : public platform::View {
 public:
     using platform::View::View;
@@ -23,14 +23,14 @@ class MCHighLightingViewBGHUD : public platform::BGHUDView {
 public:
     using platform::BGHUDView::BGHUDView;
 
-    // NO for the marker classes, YES for every other subview.
+    /// NO for the marker classes, YES for every other subview.
     bool needsHighLighting(const platform::View* subview) const;
-    // One tracking area of its own over the bounds; every dimmable subview
-    // back to 0.8.
+    /// One tracking area of its own over the bounds; every dimmable subview
+    /// back to 0.8.
     void updateTrackingAreas() override;
     void mouseMoved(const platform::Event& event) override;
     void mouseExited(const platform::Event& event) override;
-    // Keyed theme off and clear fills.
+    /// Keyed theme off and clear fills.
     void awakeFromNib() override;
 };
 

@@ -9,7 +9,7 @@ class MCRenderProgressIndicator : public platform::View {
 public:
     using platform::View::View;
 
-    // The platform's content, then a white oval inscribed in the bounds.
+    /// The platform's content, then a white oval inscribed in the bounds.
     void drawRect(const platform::Rect& dirtyRect) override;
 };
 
@@ -17,6 +17,6 @@ class MCRenderProgressLinker : public platform::View {
 public:
     using platform::View::View;
 
-    // The platform's content, then white over the area being redrawn.
+    /// The platform's content, then white over the area being redrawn.
     void drawRect(const platform::Rect& dirtyRect) override;
 };

@@ -24,17 +24,17 @@ public:
     using platform::Panel::Panel;
     ~MCBasePanel() override;
 
-    // The label of the panel's own title bar; null on 10.10 and later.
+    /// The label of the panel's own title bar; null on 10.10 and later.
     platform::TextField* titleLabel() const { return mTitleLabel.get(); }
 
     void awakeFromNib() override;
-    // On systems before 10.10: a new title label and title-bar background
-    // in the frame view, below everything else.
+    /// On systems before 10.10: a new title label and title-bar background
+    /// in the frame view, below everything else.
     void customizeTitleBar();
-    // On systems before 10.10: white while key or main, light grey otherwise.
+    /// On systems before 10.10: white while key or main, light grey otherwise.
     void updateTitleLabelTextColor();
-    // The application delegate's window (directly or through its window
-    // controller) when it names one, else the application's main window.
+    /// The application delegate's window (directly or through its window
+    /// controller) when it names one, else the application's main window.
     platform::Window* appMainWindow() const;
     void updateWindowLevel();
     void addToWindowMenu();
@@ -47,24 +47,24 @@ public:
     void becomeMainWindow() override;
     void resignMainWindow() override;
     bool isExcludedFromWindowsMenu() const override { return false; }
-    // Then reopens the drawers when one was open.
+    /// Then reopens the drawers when one was open.
     void orderFront() override;
-    // Then remembers whether a drawer was open and closes them all.
+    /// Then remembers whether a drawer was open and closes them all.
     void orderOut() override;
 
     void applicationWillHideNotification(const platform::Notification& notification);
     void applicationDidHideNotification(const platform::Notification& notification);
     void applicationDidUnhideNotification(const platform::Notification& notification);
 
-    // Whether a drawer was open when the status was last saved (NO before).
+    /// Whether a drawer was open when the status was last saved (NO before).
     bool wasDrawerOpen() const;
     void setWasDrawerOpen(bool open);
-    // Becomes every drawer's delegate and remembers whether one is open.
+    /// Becomes every drawer's delegate and remembers whether one is open.
     void saveDrawerStatus();
     void closeDrawers();
-    // Opens every drawer when one was open.
+    /// Opens every drawer when one was open.
     void restoreDrawerStatus();
-    // The drawer's window shows (alpha 1) or vanishes (alpha 0).
+    /// The drawer's window shows (alpha 1) or vanishes (alpha 0).
     void drawerWillOpen(const platform::Notification& notification) override;
     void drawerWillClose(const platform::Notification& notification) override;
 
@@ -72,11 +72,11 @@ private:
     std::shared_ptr<platform::TextField> mTitleLabel;
     bool mAwoken = false;
     bool mObservingTitle = false;
-    // The main window whose sheets are observed, as found when loaded.
+    /// The main window whose sheets are observed, as found when loaded.
     platform::Window* mObservedMainWindow = nullptr;
 };
 
-// A panel whose closing, by any means, quits the application.
+/// A panel whose closing, by any means, quits the application.
 class MCAutoQuitPanel : public MCBasePanel {
 public:
     using MCBasePanel::MCBasePanel;

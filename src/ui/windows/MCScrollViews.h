@@ -16,15 +16,15 @@ public:
         return platform::ScrollerStyle::Overlay;
     }
 
-    // Ignores `style`: applies the class's preferred style.
+    /// Ignores `style`: applies the class's preferred style.
     void setScrollerStyle(platform::ScrollerStyle style) override;
-    // Both scrollers, hiding automatically, default knobs, the class's style.
+    /// Both scrollers, hiding automatically, default knobs, the class's style.
     void awakeFromNib() override;
     void mouseDown(const platform::Event& event) override;
     void rightMouseDown(const platform::Event& event) override;
 
 protected:
-    // The preferred style of the object's own class.
+    /// The preferred style of the object's own class.
     virtual platform::ScrollerStyle classPreferredScrollerStyle() const {
         return preferredScrollerStyle();
     }
@@ -38,7 +38,7 @@ public:
         return platform::ScrollerStyle::Legacy;
     }
 
-    // As the overlay view, then scrollers that stay shown, legacy style.
+    /// As the overlay view, then scrollers that stay shown, legacy style.
     void awakeFromNib() override;
 
 protected:

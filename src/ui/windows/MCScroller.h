@@ -11,7 +11,7 @@ public:
 
     static bool isCompatibleWithOverlayScrollers() { return true; }
     static double scrollerWidthForControlSize(int controlSize, platform::ScrollerStyle style);
-    // The legacy width.
+    /// The legacy width.
     static double scrollerWidthForControlSize(int controlSize);
     static double returnLegacyControlSize(int controlSize);
     static double returnOverlayControlSize(int controlSize);

@@ -17,8 +17,8 @@ public:
 
     bool mouseDownCanMoveWindow() const override { return false; }
     void drawRect(const platform::Rect& dirtyRect) override;
-    // The window background and its neighbours, for what the toolkit draws
-    // itself (alerts, choosers, menus), so they match the windows.
+    /// The window background and its neighbours, for what the toolkit draws
+    /// itself (alerts, choosers, menus), so they match the windows.
     static platform::InterfacePalette interfacePalette();
 };
 
@@ -31,9 +31,9 @@ class MCAutomaticActiveContentView : public MCWindowContentView {
 public:
     using MCWindowContentView::MCWindowContentView;
 
-    // Keeps one tracking area of its own over the bounds, for entering and
-    // leaving while the application is active.
+    /// Keeps one tracking area of its own over the bounds, for entering and
+    /// leaving while the application is active.
     void updateTrackingAreas() override;
-    // Makes the window key unless a modal window or a self-closing window runs.
+    /// Makes the window key unless a modal window or a self-closing window runs.
     void mouseEntered(const platform::Event& event) override;
 };
