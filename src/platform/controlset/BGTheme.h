@@ -68,6 +68,10 @@ struct BGThemeReplacements {
 #undef BG_THEME_REPLACEMENT_FIELD
 };
 
+/// The base theme: for each state of a control, the colours, gradients,
+/// alpha values and shadow it is drawn with (one virtual method per entry of
+/// `BG_THEME_METHODS`). Every value is made anew on each call; theme objects
+/// hold no state. Used on the main thread.
 class BGTheme {
 public:
     BGTheme() = default;
@@ -83,6 +87,8 @@ public:
     static void replaceMethods(const BGThemeReplacements& replacements);
 };
 
+/// The gradient look built on the base theme; the keyed manager's default
+/// theme.
 class BGGradientTheme : public BGTheme {
 public:
 #define BG_THEME_OVERRIDE(Type, name) Type name() const override;
