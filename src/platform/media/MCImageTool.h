@@ -7,8 +7,13 @@
 #include "image/qrx_timage.h"
 #include "platform/media/PlatformImage.h"
 
+/// Conversions between the system's 8-bit RGBA images and platform images.
+/// Only static functions. What a "create" function returns belongs to the
+/// caller, a null image meaning none. Main thread only: conversions use the
+/// main screen's scale.
 class MCImageTool {
 public:
+    /// The platform's picture type.
     using PlatformImage = platform::media::PlatformImage;
 
     MCImageTool() = delete;

@@ -14,6 +14,8 @@ class QImage;
 
 namespace platform::media {
 
+/// Registers the platform's rows in the codec table; only the first call
+/// does anything.
 void registerPlatformCodecs();
 
 /// Loads an image file's bytes held in memory through the table, by content
