@@ -15,13 +15,19 @@
 
 namespace platform {
 
+/// One running copy of an application per user and key. The first start
+/// takes a lock in a folder only the user can reach and listens on a socket
+/// beside it; a later start asks it to come to the front and is told to end.
+/// Every connect, read and write has a time bound. Main thread only;
+/// activation requests arrive through the event loop.
 class SingleInstance {
 public:
+    /// What claim() found.
     enum class Claim {
-        Claimed,       // this process is the one copy
-        OtherRunning,  // another copy runs and was brought to the front
-        NotAnswering,  // another copy holds the lock but did not answer in time
-        Unavailable,   // no private folder could be had: run unguarded
+        Claimed,       ///< This process is the one copy.
+        OtherRunning,  ///< Another copy runs and was brought to the front.
+        NotAnswering,  ///< Another copy holds the lock but did not answer in time.
+        Unavailable,   ///< No private folder could be had: run unguarded.
     };
 
     /// `key` names the application and its data (such as the support folder).

@@ -14,10 +14,11 @@ bool openURL(const std::string& url);
 /// Takes the place of the desktop's handler (tests); none restores it.
 void setURLOpener(std::function<bool(const std::string&)> opener);
 
+/// A notification for the desktop's notification service.
 struct UserNotification {
-    std::string title;
-    std::string informativeText;
-    bool defaultSound = true;
+    std::string title;            ///< The summary line.
+    std::string informativeText;  ///< The body.
+    bool defaultSound = true;     ///< Whether the desktop plays its message sound.
 };
 
 /// Delivers the notification through the desktop's notification service
