@@ -64,7 +64,7 @@ enum class ThemeMethod : size_t {
 /// A colour whose alpha is, at call time, the disabledAlphaValue() of the
 /// theme object asked.
 struct DisabledColor {
-    platform::Color color;
+    platform::Color color;  ///< The colour; its own alpha is not used.
     friend bool operator==(const DisabledColor&, const DisabledColor&) = default;
 };
 
@@ -74,9 +74,10 @@ struct DisabledColor {
 using ThemeValue = std::variant<platform::OptionalGradient, platform::Color, DisabledColor, double,
                                 bool, platform::OptionalShadow>;
 
+/// One entry of the table: the value a theme method answers.
 struct ThemeSetting {
-    ThemeMethod method;
-    ThemeValue value;
+    ThemeMethod method;  ///< The method.
+    ThemeValue value;    ///< What it answers; must fit the method's result type.
 };
 
 /// Whether the value fits the method's result type.
@@ -85,25 +86,38 @@ bool themeValueFits(ThemeMethod method, const ThemeValue& value);
 /// A keyed control theme: its key, the base theme it builds on and the values
 /// it changes.
 struct KorvelThemeClass {
+    /// The base theme: platform::BGTheme or platform::BGGradientTheme.
     enum class Base { Theme, GradientTheme };
-    std::string_view key;
-    Base base;
-    std::vector<ThemeSetting> settings;
+    std::string_view key;                ///< The key it is registered under.
+    Base base;                           ///< What answers the methods it does not change.
+    std::vector<ThemeSetting> settings;  ///< The values it changes.
 };
 
 /// A workspace bar record's creation values.
 struct KorvelSlotLook {
+    /// The slot the record is made for.
     MCThemeSlot slot;
+    /// The fill colours, top and bottom; none: no fill.
+    ///@{
     std::optional<platform::Color> color1, color2;
+    ///@}
+    /// The border colours; none: no border on that side.
+    ///@{
     std::optional<platform::Color> top, bottom, left, right;
+    ///@}
     /// A new record with these values.
     std::shared_ptr<MCTheme> makeRecord() const;
 };
 
+/// The family's whole look, as registerKorvelThemes() puts it in place.
 struct KorvelThemeTable {
-    /// The values the family gives the base themes, for every theme object.
+    /// The values the family gives the base themes (platform::BGGradientTheme
+    /// and platform::BGTheme), for every theme object.
+    ///@{
     std::vector<ThemeSetting> gradientThemeValues;
     std::vector<ThemeSetting> baseThemeValues;
+    ///@}
+    /// The keyed control themes, one per key of `KORVEL_THEME_KEYS`.
     std::vector<KorvelThemeClass> classes;
     /// In slot declaration order.
     std::array<KorvelSlotLook, MCThemeManager::kSlotCount> slotLooks;
@@ -121,14 +135,22 @@ class KorvelTheme : public platform::BGGradientTheme {
 public:
     /// The theme registered under `key`; null for a key the table lacks.
     static std::shared_ptr<KorvelTheme> make(std::string_view key);
+    /// A theme of `themeClass`, which it keeps by reference (the table's
+    /// classes live for the process). Settings whose value does not fit the
+    /// method are ignored.
     explicit KorvelTheme(const KorvelThemeClass& themeClass);
 
+    /// The key of the theme's class.
     std::string_view key() const { return mClass.key; }
+    /// The base theme of the theme's class.
     KorvelThemeClass::Base base() const { return mClass.base; }
 
+    /// The theme value types, as the method declarations name them.
+    ///@{
     using Color = platform::Color;
     using OptionalGradient = platform::OptionalGradient;
     using OptionalShadow = platform::OptionalShadow;
+    ///@}
 
 #define KORVEL_THEME_OVERRIDE(Type, name) Type name() const override;
     BG_THEME_METHODS(KORVEL_THEME_OVERRIDE)

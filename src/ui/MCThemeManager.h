@@ -52,14 +52,24 @@ inline constexpr const char* kWorkSpaceDidChangeTheme = "WorkSpaceDidChangeTheme
     X(batchInspector, setBatchInspector)                                         \
     X(mediaConverterToolbar, setMediaConverterToolbar)
 
+/// The workspace bar slots, in declaration order; each is named as its
+/// getter.
 enum class MCThemeSlot : size_t {
 #define MC_THEME_SLOT_ENUM(getter, setter) getter,
     MC_THEME_SLOTS(MC_THEME_SLOT_ENUM)
 #undef MC_THEME_SLOT_ENUM
 };
 
+/// The workspace bar looks: 33 named slots, each holding an MCTheme record,
+/// filled once when the one manager is made and changed only through the
+/// setters (or by changing a record in place). Whoever changes a look posts
+/// kWorkSpaceDidChangeTheme afterwards, on the main thread; the manager never
+/// posts it. shared() may be called from any thread; everything else is used
+/// on the main thread. Each slot has a getter and a setter named as in
+/// `MC_THEME_SLOTS`.
 class MCThemeManager {
 public:
+    /// The number of slots.
     static constexpr size_t kSlotCount = 33;
 
     virtual ~MCThemeManager() = default;
@@ -84,10 +94,12 @@ public:
     MC_THEME_SLOTS(MC_THEME_SLOT_ACCESSORS)
 #undef MC_THEME_SLOT_ACCESSORS
 
-    /// The slots by number, for tables of views and slots.
+    /// The record of a slot, for tables of views and slots; the reference
+    /// stays valid until the slot is set again.
     const std::shared_ptr<MCTheme>& slot(MCThemeSlot which) const {
         return mSlots[static_cast<size_t>(which)];
     }
+    /// Replaces the record of a slot; posts nothing.
     void setSlot(MCThemeSlot which, std::shared_ptr<MCTheme> theme) {
         mSlots[static_cast<size_t>(which)] = std::move(theme);
     }
