@@ -5,6 +5,8 @@
 
 #include "platform/ui/View.h"
 
+/// The rendering progress display's dot: a white oval filling its bounds.
+/// Main thread only.
 class MCRenderProgressIndicator : public platform::View {
 public:
     using platform::View::View;
@@ -13,6 +15,8 @@ public:
     void drawRect(const platform::Rect& dirtyRect) override;
 };
 
+/// The rendering progress display's link: white over whatever is redrawn.
+/// Main thread only.
 class MCRenderProgressLinker : public platform::View {
 public:
     using platform::View::View;
