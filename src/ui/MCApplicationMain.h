@@ -27,8 +27,10 @@ struct MCApplicationOptions {
     /// The program's name in its messages ("vexlor-utility").
     std::string name;
     /// The --help text: the bundle's localised string of `usageKey`, else `usage`.
+    ///@{
     std::string usageKey = "Usage";
     std::string usage;
+    ///@}
     /// Whether closing the last window quits the application.
     bool quitWhenLastWindowCloses = true;
     /// Whether the application takes arguments other than options (files to
@@ -51,7 +53,7 @@ struct MCApplicationHooks {
 
 /// The problems of a bundle an application of the family cannot do without:
 /// no bundle, a missing Info key (identifier, name, versions), no
-/// "ISOLanguage" string, no "Translations_<lang>.xml" among the tool tips.
+/// "ISOLanguage" string, no `Translations_<lang>.xml` among the tool tips.
 /// Each is one line of text; none for a complete bundle.
 std::vector<std::string> MCBundleProblems(const platform::Bundle& bundle);
 

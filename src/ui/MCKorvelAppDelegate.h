@@ -15,6 +15,10 @@ class Control;
 class Window;
 }  // namespace platform
 
+/// The family's base application delegate: the application object's user
+/// alerts, modal alerts, the help link, the About window, user notifications
+/// and the activity signals sent to the status centre. Main thread, except
+/// showModalAlertWithStyle().
 class MCKorvelAppDelegate : public platform::ApplicationDelegate, public XIUserAlertHandler {
 public:
     /// Alert styles of showModalAlertWithStyle.
@@ -42,6 +46,8 @@ public:
     void showHelpWindow(const platform::Control* sender);
     /// The address showHelpWindow opens for a tag.
     static std::string helpAddress(long tag);
+    /// Shows the application's About window; does nothing here. An
+    /// application overrides it, normally with showBundleAboutWindow().
     virtual void showAboutWindow() {}
     /// Fills the shared About window from the bundle (name, copyright in the
     /// interface language, icon) with `title`, `closeTitle`, `version` and the

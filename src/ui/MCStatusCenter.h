@@ -48,6 +48,14 @@ inline constexpr const char* kIsBottomBarLocked = "kIsBottomBarLocked";
     X(needsToConnectTo2DModel, setNeedsToConnectTo2DModel)                   \
     X(needsToConnectTo3DModel, setNeedsToConnectTo3DModel)
 
+/// The workspace's shared situation flags: which view shows, which dialogs
+/// are open, what is loading or rendering, what is being moved, whether the
+/// application is active. A passive store: it decides nothing. Every property
+/// access is atomic by itself (none are grouped), and every setter notifies
+/// key-value observers of its property, on the setter's thread, also when
+/// the value does not change. The in-memory flags (`MC_STATUS_FLAGS`, each
+/// with a getter and a setter) are false at each launch; the two lock flags
+/// live in the user defaults. One instance, kept for the process.
 class MCStatusCenter : public platform::Object {
 public:
     /// The one instance, made on the first call (exactly once, even when first
@@ -71,15 +79,19 @@ public:
     /// A waiting thread published for other components; held until replaced
     /// or set to none.
     std::shared_ptr<Korvel::XCThread> waitingThread() const;
+    /// Publishes `thread` (shared) in place of the previous one, which is
+    /// released outside the lock; notifies observers of "waitingThread".
     void setWaitingThread(std::shared_ptr<Korvel::XCThread> thread);
 
     /// Read from and written to the application's user defaults at each access
-    /// (NO when absent). A write that cannot reach the store stays in this
+    /// (false when absent). A write that cannot reach the store stays in this
     /// process's copy of it.
+    ///@{
     bool isSideBarLocked() const;
     void setIsSideBarLocked(bool locked);
     bool isBottomBarLocked() const;
     void setIsBottomBarLocked(bool locked);
+    ///@}
 
 protected:
     MCStatusCenter() = default;
