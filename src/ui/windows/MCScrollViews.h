@@ -8,10 +8,14 @@
 
 #include "platform/ui/ScrollView.h"
 
+/// A scroll view that keeps overlay scrollers, hiding automatically, whatever
+/// style is asked for (subclasses keep their own class's style). A click in it
+/// ends the editing of the window's field first. Main thread only.
 class MCOverlayStyleScrollView : public platform::ScrollView {
 public:
     using platform::ScrollView::ScrollView;
 
+    /// The style this class keeps: overlay.
     static platform::ScrollerStyle preferredScrollerStyle() {
         return platform::ScrollerStyle::Overlay;
     }
@@ -20,8 +24,12 @@ public:
     void setScrollerStyle(platform::ScrollerStyle style) override;
     /// Both scrollers, hiding automatically, default knobs, the class's style.
     void awakeFromNib() override;
+    /// End the editing of the window's field (the window becomes its own
+    /// first responder), then handle the click as a scroll view does.
+    ///@{
     void mouseDown(const platform::Event& event) override;
     void rightMouseDown(const platform::Event& event) override;
+    ///@}
 
 protected:
     /// The preferred style of the object's own class.
@@ -30,10 +38,13 @@ protected:
     }
 };
 
+/// A scroll view that keeps legacy scrollers that stay shown, whatever style
+/// is asked for. Main thread only.
 class MCLegacyStyleScrollView : public MCOverlayStyleScrollView {
 public:
     using MCOverlayStyleScrollView::MCOverlayStyleScrollView;
 
+    /// The style this class keeps: legacy.
     static platform::ScrollerStyle preferredScrollerStyle() {
         return platform::ScrollerStyle::Legacy;
     }
