@@ -4,6 +4,8 @@
 
 #include "platform/controlset/BGHUDColorWell.h"
 
+/// The control set's colour well that hides the shared colour panel when a
+/// click leaves it inactive. Main thread only.
 class MCColorWell : public platform::BGHUDColorWell {
 public:
     using BGHUDColorWell::BGHUDColorWell;

@@ -6,11 +6,17 @@
 
 #include "platform/ui/TextField.h"
 
+/// A text field that takes the colours of its theme while it is edited.
+/// Main thread only.
 class MCTextField : public platform::TextField {
 public:
     using TextField::TextField;
 
+    /// Selects the whole text and begins editing; once the field has become
+    /// first responder, colours it with customizeColors(). False when the
+    /// field refused.
     bool becomeFirstResponder() override;
+    /// Ends the editing once the field has resigned; false when it refused.
     bool resignFirstResponder() override;
 };
 

@@ -26,6 +26,7 @@ void centerWindow(platform::Window& window);
 /// The application's document controller: remembers 25 recent documents.
 class MCDocumentController : public platform::DocumentController {
 public:
+    /// 25.
     unsigned long maximumRecentDocumentCount() const override { return 25; }
 };
 
