@@ -37,6 +37,7 @@ private:
     mutable std::atomic<int> mReferences{1};
 };
 
+/// A platform string as platform calls pass it; null for none.
 using StringRef = const String*;
 
 /// The text with every "%" and two hexadecimal digits replaced by that byte;

@@ -20,12 +20,12 @@
 #include "platform/ui/Application.h"
 #include "ui/MCThemeManager.h"
 
-/// The system's highlight colour, in the calibrated RGB space, and the same
-/// components in the device RGB space.
+/// The system's highlight colour, in the calibrated RGB space.
 platform::Color orangeHighlight();
+/// The components of orangeHighlight() in the device RGB space.
 platform::Color orangeHighlightDevice();
 
-// Every keyed theme, by the key it is registered under (its class name).
+/// Every keyed theme, by the key it is registered under (its class name).
 #define KORVEL_THEME_KEYS(X)                     \
     X(KorvelThemeProgressIndicator)              \
     X(KorvelThemeInspectorTitle)                 \
@@ -48,6 +48,7 @@ platform::Color orangeHighlightDevice();
     X(ColorThemeForBackground)
 
 namespace KorvelThemeKey {
+/// The key of a keyed theme, as a constant named like it.
 #define KORVEL_THEME_KEY_CONSTANT(name) inline constexpr std::string_view name = #name;
 KORVEL_THEME_KEYS(KORVEL_THEME_KEY_CONSTANT)
 #undef KORVEL_THEME_KEY_CONSTANT
@@ -55,6 +56,7 @@ KORVEL_THEME_KEYS(KORVEL_THEME_KEY_CONSTANT)
 
 /// A theme method, named as in platform::BGTheme.
 enum class ThemeMethod : size_t {
+/// One enumerator per theme method.
 #define KORVEL_THEME_METHOD_ENUM(Type, name) name,
     BG_THEME_METHODS(KORVEL_THEME_METHOD_ENUM)
 #undef KORVEL_THEME_METHOD_ENUM
@@ -152,6 +154,7 @@ public:
     using OptionalShadow = platform::OptionalShadow;
     ///@}
 
+/// One override per theme method: the class's value, else the base theme's.
 #define KORVEL_THEME_OVERRIDE(Type, name) Type name() const override;
     BG_THEME_METHODS(KORVEL_THEME_OVERRIDE)
 #undef KORVEL_THEME_OVERRIDE

@@ -15,10 +15,12 @@
 #include "platform/ui/Object.h"
 
 /// User-defaults keys of the two persistent flags.
+///@{
 inline constexpr const char* kIsSideBarLocked = "kIsSideBarLocked";
 inline constexpr const char* kIsBottomBarLocked = "kIsBottomBarLocked";
+///@}
 
-// The in-memory boolean flags in declaration order: X(getter, setter).
+/// The in-memory boolean flags in declaration order: X(getter, setter).
 #define MC_STATUS_FLAGS(X)                                                   \
     X(isWelcomeView, setIsWelcomeView)                                       \
     X(isDocumentView, setIsDocumentView)                                     \
@@ -66,6 +68,8 @@ public:
         return dynamic_cast<T*>(sharedInstance([]() -> MCStatusCenter* { return new T; }));
     }
 
+/// A getter and a setter per flag; the setter notifies observers of the
+/// getter's name.
 #define MC_STATUS_FLAG_ACCESSORS(getter, setter) \
     bool getter() const {                        \
         return flag(Flag::getter);               \
@@ -98,6 +102,7 @@ protected:
 
 private:
     enum class Flag {
+/// One enumerator per flag.
 #define MC_STATUS_FLAG_ENUM(getter, setter) getter,
         MC_STATUS_FLAGS(MC_STATUS_FLAG_ENUM)
 #undef MC_STATUS_FLAG_ENUM

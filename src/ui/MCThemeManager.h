@@ -16,7 +16,7 @@
 /// Posted to the default notification centre after a change of look.
 inline constexpr const char* kWorkSpaceDidChangeTheme = "WorkSpaceDidChangeTheme";
 
-// Every slot in declaration order: X(getter, setter).
+/// Every slot in declaration order: X(getter, setter).
 #define MC_THEME_SLOTS(X)                                                        \
     X(banner, setBanner)                                                         \
     X(bannerForPanel, setBannerForPanel)                                         \
@@ -55,6 +55,7 @@ inline constexpr const char* kWorkSpaceDidChangeTheme = "WorkSpaceDidChangeTheme
 /// The workspace bar slots, in declaration order; each is named as its
 /// getter.
 enum class MCThemeSlot : size_t {
+/// One enumerator per slot.
 #define MC_THEME_SLOT_ENUM(getter, setter) getter,
     MC_THEME_SLOTS(MC_THEME_SLOT_ENUM)
 #undef MC_THEME_SLOT_ENUM
@@ -84,6 +85,7 @@ public:
         return dynamic_cast<T*>(sharedInstance([]() -> MCThemeManager* { return new T; }));
     }
 
+/// A getter and a setter per slot.
 #define MC_THEME_SLOT_ACCESSORS(getter, setter)         \
     const std::shared_ptr<MCTheme>& getter() const {    \
         return slot(MCThemeSlot::getter);               \

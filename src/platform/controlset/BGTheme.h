@@ -21,10 +21,12 @@
 namespace platform {
 
 class BGTheme;
+/// A gradient, or none.
 using OptionalGradient = std::optional<Gradient>;
+/// A shadow, or none.
 using OptionalShadow = std::optional<Shadow>;
 
-// Every theme method, with its result type: X(type, name).
+/// Every theme method, with its result type: X(type, name).
 #define BG_THEME_METHODS(X)                            \
     X(OptionalGradient, normalGradient)                \
     X(OptionalGradient, disabledNormalGradient)        \
@@ -63,6 +65,7 @@ using OptionalShadow = std::optional<Shadow>;
 
 /// Replacements for some theme methods; an empty member leaves the method as it is.
 struct BGThemeReplacements {
+/// One replacement member per theme method.
 #define BG_THEME_REPLACEMENT_FIELD(Type, name) std::function<Type(const BGTheme&)> name;
     BG_THEME_METHODS(BG_THEME_REPLACEMENT_FIELD)
 #undef BG_THEME_REPLACEMENT_FIELD
@@ -79,6 +82,7 @@ public:
     BGTheme(const BGTheme&) = delete;
     BGTheme& operator=(const BGTheme&) = delete;
 
+/// One virtual method per theme method.
 #define BG_THEME_DECLARE(Type, name) virtual Type name() const;
     BG_THEME_METHODS(BG_THEME_DECLARE)
 #undef BG_THEME_DECLARE
@@ -91,6 +95,7 @@ public:
 /// theme.
 class BGGradientTheme : public BGTheme {
 public:
+/// One override per theme method.
 #define BG_THEME_OVERRIDE(Type, name) Type name() const override;
     BG_THEME_METHODS(BG_THEME_OVERRIDE)
 #undef BG_THEME_OVERRIDE

@@ -19,6 +19,8 @@ std::optional<std::string> chooseFile(const std::string& title, const std::strin
                                       const std::vector<std::string>& extensions,
                                       const std::string& allFilesName);
 
+/// What answers in place of the dialog: given the title, the starting folder
+/// and the extensions, the chosen path or none.
 using FileChooser =
     std::function<std::optional<std::string>(const std::string& title, const std::string& start,
                                              const std::vector<std::string>& extensions)>;

@@ -22,6 +22,7 @@ void bindToObject(const std::shared_ptr<platform::Object>& object,
                   const std::vector<std::string>* bindings,
                   const std::vector<std::string>* keyPaths,
                   const std::vector<std::optional<platform::BindingOptions>>* optDicts);
+/// Unbinds each of the named bindings of `object`.
 void unbindBindings(platform::Object& object, const std::vector<std::string>& bindings);
 /// Unbinds the names of the object's last group.
 void unbindAll(platform::Object& object);

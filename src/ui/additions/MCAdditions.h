@@ -30,4 +30,5 @@ void drawBlurWithColor(const platform::BezierPath& path, const platform::Color& 
 /// when both its sides are positive. The path's line width is read as a
 /// single-precision value and is that value again afterwards.
 void strokeInsideWithinRect(platform::BezierPath& path, const platform::Rect& rect);
+/// strokeInsideWithinRect() without a limiting rectangle.
 void strokeInside(platform::BezierPath& path);

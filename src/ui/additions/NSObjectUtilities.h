@@ -26,13 +26,16 @@ class View;
 /// A pointer-sized integer that designates an XCStringDataList, as lists
 /// travel through platform objects.
 using XCOpaqueID = intptr_t;
+/// The identifier of `list`; 0 for null.
 inline XCOpaqueID XCOpaqueIDOf(XCStringDataList* list) {
     return reinterpret_cast<XCOpaqueID>(list);
 }
 /// The identifier wrapped in a platform number (a signed long), and back; a
 /// value that holds no such number gives 0.
+///@{
 std::any numberWithOpaqueID(XCOpaqueID id);
 XCOpaqueID OpaqueIDValue(const std::any& number);
+///@}
 
 /// Items from the list's texts, the selected item turned on; rebuilt only
 /// when the list changed or the counts differ, otherwise every state is
@@ -51,6 +54,7 @@ void fillPopupWithXCStringDoubleDataVector(platform::PopUpButton* popup,
 /// the counts agree.
 void fillPopupWithXCStringDataListOpaqueIDStartingAtIndex(platform::PopUpButton* popup,
                                                           XCOpaqueID list, int32_t startIndex);
+/// The same for a list given by pointer.
 void fillPopupWithDataStartingAtIndex(platform::PopUpButton* popup, XCStringDataList* list,
                                       int32_t startIndex);
 /// Items carrying copies of `checkBoxView` (a platform::Button, or a
@@ -83,6 +87,9 @@ void fillImagePopup(platform::PopUpButton* popup);
 /// style 1 and the frame left alone; the former titles are appended to
 /// `titles` when given.
 void fillImagePopup(platform::PopUpButton* popup, std::vector<std::string>* titles);
+/// Every item of the menu made image-only (image of its title's name, empty
+/// title, no state marks); nothing for a null menu or when the first title is
+/// already empty.
 void fillImageMenu(platform::Menu* menu);
 
 /// Sets the field's number when the field is enabled and its number differs.
