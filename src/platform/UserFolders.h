@@ -13,7 +13,8 @@ namespace platform {
 std::vector<std::string> userLibraryFolders();
 
 /// Creates the folder and its missing parents (mode 0777 less the umask).
-/// True when the folder exists afterwards; otherwise `error` gets a description.
+/// True when the folder exists afterwards; otherwise `error` (may be null)
+/// gets a description.
 bool createDirectoryWithIntermediates(const std::string& path, std::string* error);
 
 /// The platform log: one line on standard error.

@@ -61,13 +61,17 @@ public:
     /// its desktop entry.
     static void adoptFamilyInterface();
     /// The application's icon among the bundle's resources ("CFBundleIconFile");
-    /// empty without one.
+    /// empty without one, when the file is missing, or when the name has no
+    /// extension.
     static std::string bundleIconPath();
     /// Posts a user notification when the system allows it.
     void notifyUserWithTitle(const std::string& title, const std::string& message);
 
+    /// Tell the status centre whether the application is active.
+    ///@{
     void applicationWillBecomeActive() override;
     void applicationDidResignActive() override;
+    ///@}
 
     /// The help button's outlet; the delegate gives it its tag at launch.
     platform::Control* mHelpButton = nullptr;
