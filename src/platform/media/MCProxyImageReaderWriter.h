@@ -37,8 +37,9 @@ public:
                          Korvel::XCExtensionTool::EFileType type) override;
     /// A preview of the file fitted inside width x height, its aspect kept;
     /// a movie's frame at its own size when either size is 0. Null for a
-    /// missing file, one that cannot be read, or a file no codec claims (told
-    /// on the reporter).
+    /// missing file, a picture that cannot be read or a preview that could not
+    /// be drawn; a file no picture codec claims, or a movie that cannot be
+    /// opened, is also told on the reporter.
     QRX::qrx_image_RGBAn8* LoadPreviewFromFile(const char* path, int width, int height) override;
     /// Draws `source` (an HDR image through its displayable form) into
     /// `target` at width x height, or fitted inside it with `keepAspect`;

@@ -24,7 +24,7 @@ public:
     static constexpr int kThirdButton = 1002;
     ///@}
 
-    /// The main message, in bold.
+    /// The main message.
     std::string messageText;
     /// The text below the message.
     std::string informativeText;
