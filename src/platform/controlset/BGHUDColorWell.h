@@ -13,6 +13,7 @@ namespace platform {
 /// framed with the stroke colour of its keyed theme. Main thread only.
 class BGHUDColorWell : public ColorWell {
 public:
+    /// The colour well's constructors.
     using ColorWell::ColorWell;
 
     /// The key of the theme in the keyed manager; empty is the default theme.

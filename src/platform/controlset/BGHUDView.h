@@ -25,6 +25,7 @@ class BGHUDView : public View,
                   public BorderColorsSettable,
                   public ShadowSettable {
 public:
+    /// The view's constructors.
     using View::View;
 
     /// Whether the view draws with its keyed theme (the default) rather than
