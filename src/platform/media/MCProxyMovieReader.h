@@ -23,6 +23,7 @@ public:
     /// open the movie, and a later SetMovieFilePath() of the same path answers
     /// false without opening it.
     explicit MCProxyMovieReader(const Korvel::CChemin& path = Korvel::CChemin(""));
+    /// Closes the open movie.
     ~MCProxyMovieReader() override;
     MCProxyMovieReader(const MCProxyMovieReader&) = delete;
     MCProxyMovieReader& operator=(const MCProxyMovieReader&) = delete;

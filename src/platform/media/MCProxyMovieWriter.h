@@ -23,6 +23,7 @@ public:
     /// A writer for movies of that size and rate; set them later with
     /// SetParameters() when 0.
     MCProxyMovieWriter(int width = 0, int height = 0, int framesPerSecond = 0, long parameter = 0);
+    /// Finishes the movie still being written (FinalizeMovie()).
     ~MCProxyMovieWriter() override;
     MCProxyMovieWriter(const MCProxyMovieWriter&) = delete;
     MCProxyMovieWriter& operator=(const MCProxyMovieWriter&) = delete;

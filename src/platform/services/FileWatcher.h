@@ -22,6 +22,7 @@ public:
     /// A watcher that watches nothing yet; `handler` gets the watched path
     /// after each settled burst of changes.
     explicit FileWatcher(std::function<void(const std::string& path)> handler);
+    /// Stops watching; the handler is not called afterwards.
     ~FileWatcher();
     FileWatcher(const FileWatcher&) = delete;
     FileWatcher& operator=(const FileWatcher&) = delete;

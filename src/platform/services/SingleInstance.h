@@ -32,6 +32,8 @@ public:
 
     /// `key` names the application and its data (such as the support folder).
     explicit SingleInstance(const std::string& key);
+    /// Stops listening; a copy that claimed removes its socket and releases
+    /// the lock, so that a later start may claim.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

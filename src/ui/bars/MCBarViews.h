@@ -39,6 +39,7 @@ template <MCThemeSlot Slot>
 class MCThemeFollowingBarView : public MCSlotBarView<Slot> {
 public:
     using MCSlotBarView<Slot>::MCSlotBarView;
+    /// Stops listening for changes of look.
     ~MCThemeFollowingBarView() override {
         platform::NotificationCenter::defaultCenter().removeObserver(this);
     }

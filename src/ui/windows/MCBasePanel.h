@@ -30,6 +30,8 @@ class MCBasePanel : public platform::Panel,
                     public platform::DrawerDelegate {
 public:
     using platform::Panel::Panel;
+    /// Ends the panel's observations and leaves its drawers without a
+    /// delegate.
     ~MCBasePanel() override;
 
     /// The label of the panel's own title bar; null on 10.10 and later.
