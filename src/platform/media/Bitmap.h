@@ -19,9 +19,9 @@ struct BitmapStruct;
 /// A bitmap for textures and file conversion: decodes an image file or bytes
 /// into 8-bit premultiplied RGBA pixels (top row first), keeps what the source
 /// was made of (colour model, alpha, depth), and writes its pixels to a file by
-/// type identifier. Each bitmap owns its state and copies are deep, except that
-/// SetBitmapData() without copying points at the caller's bytes. Not locked:
-/// one thread at a time.
+/// type identifier. Each bitmap owns its state, except the caller's bytes that
+/// SetBitmapData() without copying points at; copies are always deep. Not
+/// locked: one thread at a time.
 class Bitmap {
 public:
     /// Colour models of a decoded source.
