@@ -7,21 +7,21 @@
 
 namespace platform {
 
-// The watchdog's time: the "VXR_HANG_SECONDS" environment variable when it
-// holds a positive number, else 10 s.
+/// The watchdog's time: the "VXR_HANG_SECONDS" environment variable when it
+/// holds a positive number, else 10 s.
 double hangWatchdogSeconds();
 
-// Starts watching, the loop counting as having just turned; false when
-// `seconds` is not positive or the watchdog already runs.
+/// Starts watching, the loop counting as having just turned; false when
+/// `seconds` is not positive or the watchdog already runs.
 bool startHangWatchdog(double seconds);
 
-// Stops the watchdog and waits for its thread; nothing when it does not run.
+/// Stops the watchdog and waits for its thread; nothing when it does not run.
 void stopHangWatchdog();
 
-// Tells the watchdog the main loop has turned.
+/// Tells the watchdog the main loop has turned.
 void noteMainLoopTurn();
 
-// How many hang reports the watchdog has written in this process.
+/// How many hang reports the watchdog has written in this process.
 int hangReportsWritten();
 
 }  // namespace platform

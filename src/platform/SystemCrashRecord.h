@@ -7,11 +7,12 @@
 
 namespace platform {
 
-// The record of the newest crash of `executable` at or after `since` (seconds
-// since the epoch), as "coredumpctl info --no-pager -1 --since=@<since>
-// <executable>" prints it; "" when coredumpctl is not on the PATH, knows of
-// no such crash, fails, or has not finished within `timeoutMilliseconds` (it
-// is then killed). At most `maxBytes` of its output are kept.
+/// The record of the newest crash of `executable` at or after `since` (seconds
+/// since the epoch), as
+/// `coredumpctl info --no-pager -1 --since=@<since> <executable>`
+/// prints it; "" when coredumpctl is not on the PATH, knows of
+/// no such crash, fails, or has not finished within `timeoutMilliseconds` (it
+/// is then killed). At most `maxBytes` of its output are kept.
 std::string systemCrashRecord(const std::string& executable, long long since,
                               int timeoutMilliseconds = 3000, size_t maxBytes = 1 << 20);
 

@@ -22,48 +22,50 @@ namespace platform {
 class Bundle;
 }
 
-// What an application chooses.
+/// What an application chooses.
 struct MCApplicationOptions {
-    // The program's name in its messages ("vexlor-utility").
+    /// The program's name in its messages ("vexlor-utility").
     std::string name;
-    // The --help text: the bundle's localised string of `usageKey`, else `usage`.
+    /// The --help text: the bundle's localised string of `usageKey`, else `usage`.
+    ///@{
     std::string usageKey = "Usage";
     std::string usage;
-    // Whether closing the last window quits the application.
+    ///@}
+    /// Whether closing the last window quits the application.
     bool quitWhenLastWindowCloses = true;
-    // Whether the application takes arguments other than options (files to
-    // open). The delegate's openArguments(const std::vector<std::string>&)
-    // receives them once launched; a later start while this copy runs hands
-    // its arguments to this copy's delegate and ends.
+    /// Whether the application takes arguments other than options (files to
+    /// open). The delegate's openArguments(const std::vector<std::string>&)
+    /// receives them once launched; a later start while this copy runs hands
+    /// its arguments to this copy's delegate and ends.
     bool forwardArguments = false;
 };
 
-// What the entry point needs of the delegate, filled in by MCApplicationMain.
+/// What the entry point needs of the delegate, filled in by MCApplicationMain.
 struct MCApplicationHooks {
-    // Makes the delegate and runs the application object's start-up; null
-    // when the start-up failed. The delegate stays owned by the caller.
+    /// Makes the delegate and runs the application object's start-up; null
+    /// when the start-up failed. The delegate stays owned by the caller.
     std::function<platform::ApplicationDelegate*()> create;
-    // The main window once launched; null to use the first window made.
+    /// The main window once launched; null to use the first window made.
     std::function<platform::Window*()> mainWindow;
-    // The arguments to open; null when the delegate takes none.
+    /// The arguments to open; null when the delegate takes none.
     std::function<void(const std::vector<std::string>&)> openArguments;
 };
 
-// The problems of a bundle an application of the family cannot do without:
-// no bundle, a missing Info key (identifier, name, versions), no
-// "ISOLanguage" string, no "Translations_<lang>.xml" among the tool tips.
-// Each is one line of text; none for a complete bundle.
+/// The problems of a bundle an application of the family cannot do without:
+/// no bundle, a missing Info key (identifier, name, versions), no
+/// "ISOLanguage" string, no `Translations_<lang>.xml` among the tool tips.
+/// Each is one line of text; none for a complete bundle.
 std::vector<std::string> MCBundleProblems(const platform::Bundle& bundle);
 
-// Runs the application; the process's exit status. Used by MCApplicationMain.
+/// Runs the application; the process's exit status. Used by MCApplicationMain.
 int MCRunApplication(int argc, char** argv, const MCApplicationOptions& options,
                      const MCApplicationHooks& hooks);
 
-// Runs the application whose delegate is `Delegate`: a platform application
-// delegate with `static std::unique_ptr<Delegate> create()` (null when the
-// start-up failed) and, optionally, `window()` (its main window, made when it
-// finishes launching) and `openArguments(const std::vector<std::string>&)`.
-// The delegate lives until the application has terminated.
+/// Runs the application whose delegate is `Delegate`: a platform application
+/// delegate with `static std::unique_ptr<Delegate> create()` (null when the
+/// start-up failed) and, optionally, `window()` (its main window, made when it
+/// finishes launching) and `openArguments(const std::vector<std::string>&)`.
+/// The delegate lives until the application has terminated.
 template <class Delegate>
 int MCApplicationMain(int argc, char** argv, const MCApplicationOptions& options) {
     static_assert(std::is_base_of_v<platform::ApplicationDelegate, Delegate>,

@@ -10,11 +10,16 @@
 
 namespace platform {
 
+/// A text-field cell that names the key of its theme in the keyed manager.
+/// Main thread only.
 class BGHUDTextFieldCell : public TextFieldCell, public ThemeKeyed {
 public:
+    /// A cell using the theme under `themeKey` (empty: the default theme).
     explicit BGHUDTextFieldCell(std::string_view themeKey = {}) : mThemeKey(themeKey) {}
 
+    /// The key of the cell's theme; empty is the default theme.
     std::string themeKey() const override { return mThemeKey; }
+    /// Sets the theme key; asks for no redraw.
     void setThemeKey(std::string_view key) { mThemeKey = std::string(key); }
 
 private:

@@ -21,10 +21,12 @@
 namespace platform {
 
 class BGTheme;
+/// A gradient, or none.
 using OptionalGradient = std::optional<Gradient>;
+/// A shadow, or none.
 using OptionalShadow = std::optional<Shadow>;
 
-// Every theme method, with its result type: X(type, name).
+/// Every theme method, with its result type: X(type, name).
 #define BG_THEME_METHODS(X)                            \
     X(OptionalGradient, normalGradient)                \
     X(OptionalGradient, disabledNormalGradient)        \
@@ -61,13 +63,18 @@ using OptionalShadow = std::optional<Shadow>;
     X(bool, isOverrideFillColor)                       \
     X(OptionalShadow, dropShadow)
 
-// Replacements for some theme methods; an empty member leaves the method as it is.
+/// Replacements for some theme methods; an empty member leaves the method as it is.
 struct BGThemeReplacements {
+/// One replacement member per theme method.
 #define BG_THEME_REPLACEMENT_FIELD(Type, name) std::function<Type(const BGTheme&)> name;
     BG_THEME_METHODS(BG_THEME_REPLACEMENT_FIELD)
 #undef BG_THEME_REPLACEMENT_FIELD
 };
 
+/// The base theme: for each state of a control, the colours, gradients,
+/// alpha values and shadow it is drawn with (one virtual method per entry of
+/// `BG_THEME_METHODS`). Every value is made anew on each call; theme objects
+/// hold no state. Used on the main thread.
 class BGTheme {
 public:
     BGTheme() = default;
@@ -75,21 +82,25 @@ public:
     BGTheme(const BGTheme&) = delete;
     BGTheme& operator=(const BGTheme&) = delete;
 
+/// One virtual method per theme method.
 #define BG_THEME_DECLARE(Type, name) virtual Type name() const;
     BG_THEME_METHODS(BG_THEME_DECLARE)
 #undef BG_THEME_DECLARE
 
-    // Replaces the given methods of BGTheme; later calls replace again.
+    /// Replaces the given methods of BGTheme; later calls replace again.
     static void replaceMethods(const BGThemeReplacements& replacements);
 };
 
+/// The gradient look built on the base theme; the keyed manager's default
+/// theme.
 class BGGradientTheme : public BGTheme {
 public:
+/// One override per theme method.
 #define BG_THEME_OVERRIDE(Type, name) Type name() const override;
     BG_THEME_METHODS(BG_THEME_OVERRIDE)
 #undef BG_THEME_OVERRIDE
 
-    // Replaces the given methods of BGGradientTheme; later calls replace again.
+    /// Replaces the given methods of BGGradientTheme; later calls replace again.
     static void replaceMethods(const BGThemeReplacements& replacements);
 };
 

@@ -15,19 +15,24 @@
 
 namespace platform {
 
+/// The process-wide registry of theme objects by key. A key that holds none
+/// answers the default theme (a BGGradientTheme). Themes are shared with the
+/// caller. Every call takes the registry's lock, so any thread may use it.
 class BGThemeManager {
 public:
     BGThemeManager(const BGThemeManager&) = delete;
     BGThemeManager& operator=(const BGThemeManager&) = delete;
 
-    // The registry; every caller gets the same one.
+    /// The registry; every caller gets the same one.
     static BGThemeManager& keyedManager();
 
-    // Stores `theme` under `key`, replacing what was there; null removes the key.
+    /// Stores `theme` under `key`, replacing what was there; null removes the key.
     void setTheme(std::shared_ptr<BGTheme> theme, std::string_view key);
-    // The theme stored under `key`, else the default theme; never null.
+    /// The theme stored under `key`, else the default theme; never null.
     std::shared_ptr<BGTheme> themeForKey(std::string_view key) const;
+    /// Whether a theme is stored under `key`.
     bool hasThemeForKey(std::string_view key) const;
+    /// The theme answered for keys that hold none; made with the registry.
     std::shared_ptr<BGTheme> defaultTheme() const;
 
 private:

@@ -8,10 +8,10 @@
 
 namespace platform {
 
-// Shows a modal folder dialog titled `title`, opened at `startFolder`; the
-// chosen folder, or none when the user cancelled.
+/// Shows a modal folder dialog titled `title`, opened at `startFolder`; the
+/// chosen folder, or none when the user cancelled.
 std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder);
-// Takes the place of the dialog (tests); none restores it.
+/// Takes the place of the dialog (tests); none restores it.
 void setFolderChooser(
     std::function<std::optional<std::string>(const std::string& title, const std::string& start)>
         chooser);

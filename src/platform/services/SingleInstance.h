@@ -15,35 +15,43 @@
 
 namespace platform {
 
+/// One running copy of an application per user and key. The first start
+/// takes a lock in a folder only the user can reach and listens on a socket
+/// beside it; a later start asks it to come to the front and is told to end.
+/// Every connect, read and write has a time bound. Main thread only;
+/// activation requests arrive through the event loop.
 class SingleInstance {
 public:
+    /// What claim() found.
     enum class Claim {
-        Claimed,       // this process is the one copy
-        OtherRunning,  // another copy runs and was brought to the front
-        NotAnswering,  // another copy holds the lock but did not answer in time
-        Unavailable,   // no private folder could be had: run unguarded
+        Claimed,       ///< This process is the one copy.
+        OtherRunning,  ///< Another copy runs and was brought to the front.
+        NotAnswering,  ///< Another copy holds the lock but did not answer in time.
+        Unavailable,   ///< No private folder could be had: run unguarded.
     };
 
-    // `key` names the application and its data (such as the support folder).
+    /// `key` names the application and its data (such as the support folder).
     explicit SingleInstance(const std::string& key);
+    /// Stops listening; a copy that claimed removes its socket and releases
+    /// the lock, so that a later start may claim.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Claims the one copy; when another copy runs, asks it to come to the
-    // front and hands it `arguments` (at most 4096, 1 MiB in all).
+    /// Claims the one copy; when another copy runs, asks it to come to the
+    /// front and hands it `arguments` (at most 4096, 1 MiB in all).
     Claim claim(const std::vector<std::string>& arguments = {});
-    // Runs on the main thread each time another start asks this copy to
-    // come to the front. Needs the toolkit's event loop.
+    /// Runs on the main thread each time another start asks this copy to
+    /// come to the front. Needs the toolkit's event loop.
     void setActivationHandler(std::function<void()> handler);
-    // Runs on the main thread, after the activation handler, with the
-    // arguments a later start handed over (never with none).
+    /// Runs on the main thread, after the activation handler, with the
+    /// arguments a later start handed over (never with none).
     void setArgumentsHandler(std::function<void(const std::vector<std::string>&)> handler);
 
-    // The bound on each connect, read and write, in milliseconds (3000
-    // unless set); a client silent for longer is dropped.
+    /// The bound on each connect, read and write, in milliseconds (3000
+    /// unless set); a client silent for longer is dropped.
     void setTimeBound(int milliseconds) { mTimeBoundMs = milliseconds; }
-    // The socket's path, once claim() has found the folder; else empty.
+    /// The socket's path, once claim() has found the folder; else empty.
     const std::string& socketPath() const { return mSocketPath; }
 
 private:

@@ -8,22 +8,23 @@
 
 namespace platform {
 
-// Opens the address with the desktop's default handler; false when none
-// accepted it.
+/// Opens the address with the desktop's default handler; false when none
+/// accepted it.
 bool openURL(const std::string& url);
-// Takes the place of the desktop's handler (tests); none restores it.
+/// Takes the place of the desktop's handler (tests); none restores it.
 void setURLOpener(std::function<bool(const std::string&)> opener);
 
+/// A notification for the desktop's notification service.
 struct UserNotification {
-    std::string title;
-    std::string informativeText;
-    bool defaultSound = true;
+    std::string title;            ///< The summary line.
+    std::string informativeText;  ///< The body.
+    bool defaultSound = true;     ///< Whether the desktop plays its message sound.
 };
 
-// Delivers the notification through the desktop's notification service
-// (org.freedesktop.Notifications on the session bus); false when there is none.
+/// Delivers the notification through the desktop's notification service
+/// (org.freedesktop.Notifications on the session bus); false when there is none.
 bool deliverUserNotification(const UserNotification& notification);
-// Takes the place of the notification service (tests); none restores it.
+/// Takes the place of the notification service (tests); none restores it.
 void setNotificationDelivery(std::function<bool(const UserNotification&)> delivery);
 
 }  // namespace platform

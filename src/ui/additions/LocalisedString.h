@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The translation of `text` (XCTranslationsMgr::GetText, the text itself
-// when untranslated) with every backslash followed by "n" turned into a
-// line feed.
+/// The translation of `text` (XCTranslationsMgr::GetText, the text itself
+/// when untranslated) with every backslash followed by "n" turned into a
+/// line feed.
 std::string localizedString(std::string_view text);
