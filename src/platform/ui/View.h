@@ -93,7 +93,7 @@ public:
     double alphaValue() const { return mAlpha; }
     /// Sets the opacity, clamped to 0..1, and marks the view for drawing.
     void setAlphaValue(double alpha);
-    /// Whether the view (with its subviews) is hidden.
+    /// Whether the view is hidden (its subviews are then not shown either).
     bool isHidden() const { return mHidden; }
     /// Hides or shows the view; a hidden view neither draws nor takes the mouse.
     void setHidden(bool hidden);

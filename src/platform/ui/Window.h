@@ -93,7 +93,7 @@ public:
                     unsigned styleMask = Titled | Closable | Miniaturizable | Resizable);
     /// Leaves the application's lists, detaches its sheet, sheet parent,
     /// drawers and transient windows (which stand alone from then on) and
-    /// closes the toolkit window. Views that live on elsewhere forget it.
+    /// destroys the toolkit window. Views that live on elsewhere forget it.
     ~Window() override;
 
     /// The frame, in global coordinates.
@@ -268,7 +268,8 @@ public:
     /// looked at.
     void dispatchMouseMoved(Point location);
     /// The mouse left the window: every tracking area that had it inside
-    /// tells its owner mouseExited().
+    /// tells its owner mouseExited() (when the area reports entering and
+    /// leaving).
     void dispatchMouseExitedWindow();
 
     /// Whether a toolkit window shows this window.
