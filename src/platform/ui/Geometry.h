@@ -21,8 +21,8 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-/// A rectangle given by its origin (the corner nearest the coordinate
-/// system's origin) and its size. A plain value; a negative size is kept as
+/// A rectangle given by its origin (for a positive size, the corner with the
+/// smallest coordinates) and its size. A plain value; a negative size is kept as
 /// given, counts as empty, and the minimum and maximum edges below still
 /// come out in order.
 struct Rect {

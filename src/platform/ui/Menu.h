@@ -163,7 +163,7 @@ public:
     /// Destroys the menu; items that live on elsewhere forget it.
     ~Menu() override;
 
-    /// The title (a menu bar entry shows it for a menu without submenus).
+    /// The title (a menu bar shows it for a main menu without submenus).
     ///@{
     const std::string& title() const { return mTitle; }
     void setTitle(std::string_view title) { mTitle = std::string(title); }
