@@ -15,6 +15,7 @@ namespace platform {
 /// the active one (activeWell()). Main thread only.
 class ColorWell : public Control {
 public:
+    /// Made like a Control: a white, inactive well with `frame`.
     using Control::Control;
     /// Stops being the active well, if it was.
     ~ColorWell() override;

@@ -27,6 +27,7 @@ public:
 /// Main thread only.
 class Control : public View {
 public:
+    /// Made like a View: a control with `frame`, enabled, empty.
     using View::View;
 
     /// Whether the control takes the user's input; true unless set.

@@ -13,6 +13,7 @@ namespace platform {
 /// shape, centred. The image is shared, not copied. Main thread only.
 class ImageView : public View {
 public:
+    /// Made like a View: a view with `frame`, without an image.
     using View::View;
 
     /// The image shown; null unless set.
