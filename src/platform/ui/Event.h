@@ -69,7 +69,7 @@ public:
         MouseMoved = 0x02,                ///< Send moved events while inside.
         CursorUpdate = 0x04,              ///< Cursor updates; kept, not acted on.
         ActiveWhenFirstResponder = 0x10,  ///< Active while its owner is first responder.
-        ActiveInKeyWindow = 0x20,         ///< Active while the app is active, its window key.
+        ActiveInKeyWindow = 0x20,         ///< Active while its window is key in the active app.
         ActiveInActiveApp = 0x40,         ///< Active while the application is active.
         ActiveAlways = 0x80,              ///< Active whatever the window's state.
         AssumeInside = 0x100,             ///< Start as if inside; kept, not acted on.

@@ -15,8 +15,8 @@ enum ModifierFlags : unsigned {
     AlphaShiftKeyMask = 1u << 16,  ///< Caps Lock.
     ShiftKeyMask = 1u << 17,       ///< Shift.
     ControlKeyMask = 1u << 18,     ///< Control (the toolkit's Meta modifier).
-    AlternateKeyMask = 1u << 19,   ///< Alt (Option).
-    CommandKeyMask = 1u << 20,     ///< Command: the desktop's shortcut key (the toolkit's Control).
+    AlternateKeyMask = 1u << 19,   ///< Alt.
+    CommandKeyMask = 1u << 20,     ///< The desktop's shortcut key (the toolkit's Control).
     NumericPadKeyMask = 1u << 21,  ///< The key is on the numeric keypad.
     FunctionKeyMask = 1u << 23,    ///< A function key: arrows, F keys, Home, End...
 };
