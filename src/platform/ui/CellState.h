@@ -3,10 +3,11 @@
 
 namespace platform {
 
+/// The state of a button, check box or menu item, numbered as the platform numbers it.
 enum CellState : int {
-    MixedState = -1,
-    OffState = 0,
-    OnState = 1,
+    MixedState = -1,  ///< Mixed: a check box over a selection whose items differ.
+    OffState = 0,     ///< Off (unchecked).
+    OnState = 1,      ///< On (checked).
 };
 
 }  // namespace platform

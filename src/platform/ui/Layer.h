@@ -6,10 +6,15 @@
 
 namespace platform {
 
+/// A layer that holds a view's drawing; it knows its contents scale, the
+/// number of pixels per point of its backing store (1 unless set). Main
+/// thread only.
 class Layer : public Object {
 public:
+    /// Pixels per point of the backing store.
     double contentsScale() const { return mContentsScale; }
-    // Notifies observers of "contentsScale".
+    /// Sets the pixels per point and notifies observers of "contentsScale"
+    /// (even when the value is unchanged).
     void setContentsScale(double scale) {
         mContentsScale = scale;
         didChangeValueForKey("contentsScale");
