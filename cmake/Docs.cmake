@@ -5,7 +5,7 @@
 # The reference covers the installed headers of the layers named here; a
 # layer joins once every public class and function of its headers is
 # documented.
-set(KORVEL_REFERENCE_LAYERS xml db net sysinfo)
+set(KORVEL_REFERENCE_LAYERS foundation xml db net image platform sysinfo base ui)
 
 get_property(korvel_public_headers GLOBAL PROPERTY KORVEL_PUBLIC_HEADERS)
 set(korvel_reference_headers)

@@ -14,7 +14,7 @@ namespace Korvel {
 
 namespace {
 
-// The original platform's encoding numbers and the C library's names for them.
+// The classic text-encoding numbers and the C library's names for them.
 struct sEncodingName {
     unsigned encoding;
     const char* name;

@@ -24,7 +24,7 @@ using UTF16String = std::basic_string<unsigned short>;
 /// use them. Failures raise std::runtime_error.
 class CUnicode {
 public:
-    /// Legacy encodings are named by the original platform's text-encoding
+    /// Legacy encodings are named by their classic text-encoding
     /// numbers; the common ones (CUnicode.cpp has the full table of about
     /// seventy, converted by the C library's iconv):
     ///@{

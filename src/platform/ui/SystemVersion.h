@@ -1,5 +1,5 @@
-// The system version that gates written for the family's original platform
-// ask for. This platform reports a current system, 10.16, which every gate of
+// The system version that version gates of older code ask for. This
+// platform reports a current system, 10.16, which every gate of
 // the 10.x line reads as new enough; tests may make it report another version.
 // Plain value; current() and the override may be used from any thread.
 #pragma once
