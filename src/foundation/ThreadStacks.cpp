@@ -22,6 +22,8 @@ namespace {
 // `answered` the last capture whose stack it recorded.
 struct Slot {
     std::atomic<pid_t> tid{0};
+    // Lent to a thread that never registered, for one capture.
+    std::atomic<bool> lent{false};
     std::atomic<unsigned> requested{0};
     std::atomic<unsigned> answered{0};
     ThreadStack stack;
@@ -82,6 +84,19 @@ void installHandler() {
     sigaction(gSignal, &action, nullptr);
 }
 
+// Lends a free slot to `tid` when it has none (a thread of the toolkit or of
+// a library, which never registers), so that the capture asks it too.
+void lendSlot(pid_t tid, void* caller) {
+    if (tid == *static_cast<const pid_t*>(caller) || IsThreadStackRegistered(tid)) return;
+    for (Slot& slot : gSlots) {
+        pid_t expected = 0;
+        if (slot.tid.compare_exchange_strong(expected, tid, std::memory_order_acq_rel)) {
+            slot.lent.store(true, std::memory_order_release);
+            return;
+        }
+    }
+}
+
 long long monotonicMilliseconds() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -112,7 +127,13 @@ size_t appendNumber(char* text, size_t length, long long value) {
 bool RegisterThreadStack() {
     std::call_once(gInstalled, installHandler);
     const pid_t self = currentTid();
-    if (IsThreadStackRegistered(self)) return true;
+    for (Slot& slot : gSlots) {
+        // A slot lent to this thread by a capture becomes its own.
+        if (slot.tid.load(std::memory_order_acquire) == self) {
+            slot.lent.store(false, std::memory_order_release);
+            return true;
+        }
+    }
     for (Slot& slot : gSlots) {
         pid_t expected = 0;
         if (slot.tid.compare_exchange_strong(expected, self, std::memory_order_acq_rel))
@@ -163,8 +184,11 @@ bool CaptureThreadStacks(int waitMilliseconds, void (*visit)(const ThreadStack&,
         pauseOneMillisecond();
     }
     const unsigned generation = gGeneration.fetch_add(1) + 1;
-    const pid_t self = currentTid();
+    pid_t self = currentTid();
     const pid_t process = getpid();
+    // The threads that never registered are asked too, in slots lent for
+    // this capture (as far as the table has room).
+    if (gSignal != 0) ForEachThread(lendSlot, &self);
     pid_t asked[kMaxRegisteredThreads];
     for (int i = 0; i < kMaxRegisteredThreads; ++i) {
         Slot& slot = gSlots[i];
@@ -199,6 +223,11 @@ bool CaptureThreadStacks(int waitMilliseconds, void (*visit)(const ThreadStack&,
             ReadThreadName(asked[i], gNoAnswer.name);
             visit(gNoAnswer, context);
         }
+    }
+    for (Slot& slot : gSlots) {
+        if (!slot.lent.exchange(false, std::memory_order_acq_rel)) continue;
+        slot.requested.store(0, std::memory_order_release);
+        slot.tid.store(0, std::memory_order_release);
     }
     gCapturing.store(false, std::memory_order_release);
     return true;

@@ -1,8 +1,10 @@
 // The stacks of the process's threads, taken at a crash or a hang without
-// allocating. A thread that is to be seen registers itself (XCThread does for
-// its threads; the crash reporter does for the main thread) and gets a slot
-// prepared ahead; CaptureThreadStacks sends each registered thread a real-time
-// signal whose handler records the thread's own return addresses in its slot.
+// allocating. Each thread records its own stack in a slot prepared ahead:
+// CaptureThreadStacks sends every thread of the process a real-time signal
+// whose handler records the thread's own return addresses in its slot. A
+// thread registered itself (XCThread does for its threads; the crash reporter
+// does for the main thread) has its slot for life; the others (the toolkit's,
+// the libraries') are lent a free slot for the capture.
 // Everything here may be called from any thread; CaptureThreadStacks and the
 // listing functions are async-signal-safe, so a fatal-signal handler may use them.
 #pragma once
@@ -52,10 +54,12 @@ public:
 /// itself are left out. Answers the number of frames recorded.
 int RecordOwnStack(const void* context, uintptr_t* frames, int maxFrames);
 
-/// Asks every registered thread but the caller for its stack and waits for the
-/// answers up to `waitMilliseconds`, then calls `visit` (on the calling
-/// thread, with `context`) for each registered thread asked, in
-/// registration-table order; the stack passed is valid during the call only.
+/// Asks every thread of the process but the caller for its stack (the
+/// registered ones, and the others in slots lent while free ones last; the
+/// signal handler must have been installed by a registration) and waits for
+/// the answers up to `waitMilliseconds`, then calls `visit` (on the calling
+/// thread, with `context`) for each thread asked, in slot order; the stack
+/// passed is valid during the call only.
 /// Captures do not overlap: one that starts while another runs waits for it
 /// up to the same time, then returns false without visiting anything.
 bool CaptureThreadStacks(int waitMilliseconds, void (*visit)(const ThreadStack&, void*),

@@ -323,12 +323,14 @@ void writeFrames(int fd, const BinaryTable& table, const uintptr_t* frames, int 
         writeFrame(fd, table, i, frames[i]);
 }
 
-// The other threads: those registered for captures with their stacks, then
-// the rest of the process's threads by name alone.
+// The other threads: every one the capture reached with its stack, then any
+// it could not reach (the table full, or born since) by name alone.
 struct ThreadsContext {
     int fd;
     const BinaryTable* table;
     pid_t self;
+    pid_t listed[Korvel::kMaxRegisteredThreads];
+    int listedCount;
 };
 
 void writeThreadHeader(int fd, pid_t tid, const char* name, const char* note,
@@ -346,7 +348,9 @@ void writeThreadHeader(int fd, pid_t tid, const char* name, const char* note,
 }
 
 void writeCapturedThread(const Korvel::ThreadStack& stack, void* data) {
-    const auto* context = static_cast<const ThreadsContext*>(data);
+    auto* context = static_cast<ThreadsContext*>(data);
+    if (context->listedCount < Korvel::kMaxRegisteredThreads)
+        context->listed[context->listedCount++] = stack.tid;
     writeThreadHeader(context->fd, stack.tid, stack.name,
                       stack.answered ? ":" : " (no stack: it did not answer in time)");
     if (stack.answered) writeFrames(context->fd, *context->table, stack.frames, stack.frameCount);
@@ -354,14 +358,16 @@ void writeCapturedThread(const Korvel::ThreadStack& stack, void* data) {
 
 void writeUnregisteredThread(pid_t tid, void* data) {
     const auto* context = static_cast<const ThreadsContext*>(data);
-    if (tid == context->self || Korvel::IsThreadStackRegistered(tid)) return;
+    if (tid == context->self) return;
+    for (int i = 0; i < context->listedCount; ++i)
+        if (context->listed[i] == tid) return;
     char name[16];
     Korvel::ReadThreadName(tid, name);
-    writeThreadHeader(context->fd, tid, name, " (no stack: not registered)");
+    writeThreadHeader(context->fd, tid, name, " (no stack: not reached)");
 }
 
 void writeOtherThreads(int fd, const BinaryTable& table, pid_t self) {
-    ThreadsContext context = {fd, &table, self};
+    ThreadsContext context = {fd, &table, self, {}, 0};
     if (!Korvel::CaptureThreadStacks(kThreadAnswerMilliseconds, writeCapturedThread, &context))
         writeText(fd, "\n(the other threads' stacks could not be taken)\n");
     Korvel::ForEachThread(writeUnregisteredThread, &context);

@@ -167,15 +167,12 @@ frame_inside() {
     }
 }
 
-# --- twice the scale: the window still fits the screen. Not in the
-# sanitizer build, whose window at this scale is not mapped in time.
-if [ -z "${KORVEL_SANITIZED:-}" ]; then
-    QT_SCALE_FACTOR=2 start
-    check "at scale factor 2 the buttons stay on screen" buttons_in_corners 2
-    check "at scale factor 2 the title bar lies on the screen" frame_inside
-    kill -TERM "$pid"
-    finish
-fi
+# --- twice the scale: the window still fits the screen.
+QT_SCALE_FACTOR=2 start
+check "at scale factor 2 the buttons stay on screen" buttons_in_corners 2
+check "at scale factor 2 the title bar lies on the screen" frame_inside
+kill -TERM "$pid"
+finish
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all desktop checks passed"

@@ -566,9 +566,10 @@ size_t countOf(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-// Every thread of the process is in the report with its name: the threads
-// registered for captures with their functions, file and line; one that does
-// not answer and one not registered by name alone, without delaying the end.
+// Every thread of the process is in the report with its name: those
+// registered for captures and a plain thread never registered with their
+// functions, file and line; one that does not answer by name alone, without
+// delaying the end.
 TEST_F(DiagnosticReportsTest, CrashReportListsEveryThreadWithTheStacksItCanTake) {
     const auto started = std::chrono::steady_clock::now();
     const int status = runCrashChild(dir.file("bundle"), "--crash=threads");
@@ -591,8 +592,9 @@ TEST_F(DiagnosticReportsTest, CrashReportListsEveryThreadWithTheStacksItCanTake)
     EXPECT_NE(painter.find("Korvel::XCThread::Entry()"), std::string::npos) << report;
     EXPECT_EQ(threadSection(report, "deaf"), " \"deaf\" (no stack: it did not answer in time)\n")
         << report;
-    EXPECT_EQ(threadSection(report, "helper"), " \"helper\" (no stack: not registered)\n")
-        << report;
+    const std::string helper = threadSection(report, "helper");
+    EXPECT_EQ(helper.find(" \"helper\":\n#0 0x"), 0u) << report;
+    EXPECT_TRUE(namesFunctionAndLine(helper, "pauseInHelper")) << report;
 }
 
 // A fault inside the allocator, holding the lock every later allocation waits

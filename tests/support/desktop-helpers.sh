@@ -48,10 +48,12 @@ check() {  # description, then a command that must succeed
     failures=$((failures + 1))
 }
 
-# Waits up to 10 s for the application to end; its status in `status`.
+# Waits up to 60 s for the application to end (a sanitizer build's leak
+# check at exit takes seconds on a loaded machine, and a copy still ending
+# would take the next start's files as a second start); its status in `status`.
 finish() {
     status=timeout
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             status=$?

@@ -12,7 +12,8 @@
 //   both    two worker threads write through a null pointer at the same time
 //   threads the main thread writes through a null pointer while an XCThread
 //           "painter" waits in waitInPainter, an XCThread "deaf" that blocks
-//           every signal waits too, and a plain thread "helper" sleeps
+//           every signal waits too, and a plain thread "helper" waits in
+//           pauseInHelper
 //   allocator  writes through a null pointer inside malloc, holding the lock
 //           every later malloc waits for (exits with 6 where a sanitizer owns malloc)
 //   crash_child <bundle folder> [--wait | --crash=<kind>]
@@ -118,6 +119,16 @@ private:
     bool mDeaf;
 };
 
+// A plain thread's wait, never registered for captures.
+__attribute__((noinline)) void pauseInHelper();
+void pauseInHelper() {
+    gWaiting.fetch_add(1);
+    for (;;) {
+        pause();
+        asm volatile("" ::: "memory");
+    }
+}
+
 __attribute__((noinline)) void crashAmongThreads();
 void crashAmongThreads() {
     // Never joined: the process dies with them.
@@ -125,9 +136,7 @@ void crashAmongThreads() {
     (new WaitingThread("deaf", true))->Start();
     std::thread([] {
         pthread_setname_np(pthread_self(), "helper");
-        gWaiting.fetch_add(1);
-        for (;;)
-            pause();
+        pauseInHelper();
     }).detach();
     while (gWaiting.load() < 3)
         usleep(1000);
