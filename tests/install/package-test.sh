@@ -59,7 +59,7 @@ for pair in "runtime:$runtime" "dev:$dev"; do
 done
 
 # The developers' reference is in the -dev package.
-dpkg-deb -c "$dev" | grep -q '/usr/share/doc/vexlor-dev/html/index.html$' ||
+dpkg-deb -c "$dev" | grep '/usr/share/doc/vexlor-dev/html/index.html$' >/dev/null ||
     fail "the -dev package lacks the reference"
 
 # The unpacked runtime package runs from where it lies.
@@ -81,7 +81,7 @@ XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LANG=C QT_QPA_PLATFORM=off
 grep -q '^Main window: ' "$work/out" || fail "the packaged viewer made no picture"
 # The metainfo's screenshots, made from the built applications.
 for shot in vexlor-utility/screenshots/main-window.png vexlor-viewer/screenshots/viewer-window.png; do
-    dpkg-deb -c "$runtime" | grep -q "/usr/share/$shot\$" || fail "the package lacks $shot"
+    dpkg-deb -c "$runtime" | grep "/usr/share/$shot\$" >/dev/null || fail "the package lacks $shot"
 done
 
 # The debug symbols: the packaged utility, crashed on an X server, has its
