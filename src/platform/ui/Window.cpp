@@ -656,7 +656,13 @@ void Window::pushToToolkit() {
     if (parent && !(mStyleMask & UtilityWindow)) flags = (flags & ~Qt::Window) | Qt::Dialog;
     host.setProperty(kRoleProperty, mTransientParent ? "dialog" : "frame");
     if (mLevel > kNormalWindowLevel) flags |= Qt::WindowStaysOnTopHint;
-    if (host.windowFlags() != flags || host.parentWidget() != parent) {
+    // Only the flags set here count: the toolkit adds its default title-bar
+    // hints when it creates the window, and a change of flags hides the
+    // window and makes it anew (a shown window would be unmapped and mapped
+    // again at every move).
+    const Qt::WindowFlags decided =
+        Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if ((host.windowFlags() & decided) != flags || host.parentWidget() != parent) {
         const bool shown = host.isVisible();
         host.setParent(parent, flags);
         if (shown) host.show();
