@@ -44,6 +44,14 @@ public:
     // zoom and shows the picture's top left.
     void setPicture(std::shared_ptr<const PixelImage> picture);
 
+    // A stand-in for part of the picture while a new version of it is made
+    // (an HDR picture's new exposure): `pixels` covers the picture's `region`
+    // (in picture pixels, at any scale of its own) and is drawn over it. The
+    // next setPicture() or a null `pixels` ends it.
+    void setStandIn(std::shared_ptr<const PixelImage> pixels, const Rect& region);
+    const std::shared_ptr<const PixelImage>& standIn() const { return mStandIn; }
+    const Rect& standInRegion() const { return mStandInRegion; }
+
     // Screen pixels per picture pixel.
     double zoom() const;
     bool fitsView() const { return mFit; }
@@ -113,6 +121,8 @@ private:
     void changed();
 
     std::shared_ptr<const PixelImage> mPicture;
+    std::shared_ptr<const PixelImage> mStandIn;
+    Rect mStandInRegion;
     bool mFit = true;
     double mZoom = 1;
     Point mOffset;
