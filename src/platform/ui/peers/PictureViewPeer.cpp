@@ -18,9 +18,11 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -195,6 +197,11 @@ public:
         });
     }
 
+    ~PictureWidget() override {
+        *mCancelled = true;
+        if (mBuilder.joinable()) mBuilder.join();
+    }
+
     PictureView* picture() const { return static_cast<PictureView*>(shownView()); }
 
     // Scroll bars and viewport size from the view's state.
@@ -238,8 +245,8 @@ protected:
         if (!view || !view->picture()) return;
         if (mFor != view->picture()) {
             mFor = view->picture();
+            forgetLevels();
             mOpaque = isOpaque(*mFor);
-            mLevels.clear();
         }
         const QImage source = wrap(*mFor, mOpaque);
         if (source.isNull()) return;
@@ -249,9 +256,16 @@ protected:
                           static_cast<int>(zoomed.width), static_cast<int>(zoomed.height));
         const QRect dirty = shown.intersected(e->rect());
         if (dirty.isEmpty()) return;
+        const double zoom = view->zoom();
+        // A stand-in covers what is under it (a new exposure of the same picture).
+        const std::shared_ptr<const PixelImage>& standIn = view->standIn();
+        const Rect region = view->standInRegion();
+        const QRectF target(origin.x + region.x() * zoom, origin.y + region.y() * zoom,
+                            region.width() * zoom, region.height() * zoom);
+        if (standIn && target.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QRectF(dirty)))
+            return drawStandIn(painter, *standIn, target, dirty, zoom);
         if (view->drawsCheckerboard() && !mOpaque)
             painter.drawTiledPixmap(dirty, mChecker, dirty.topLeft() - shown.topLeft());
-        const double zoom = view->zoom();
         if (zoom >= 1) {
             // At or above the picture's size: its pixels, each a square.
             const QRectF from((dirty.x() - shown.x()) / zoom, (dirty.y() - shown.y()) / zoom,
@@ -271,33 +285,32 @@ protected:
                               QRectF((dirty.x() - shown.x()) * sx, (dirty.y() - shown.y()) * sy,
                                      dirty.width() * sx, dirty.height() * sy));
         }
-        // A stand-in over its region, stretched to it (copied when it has
-        // the region's size on screen).
-        if (const std::shared_ptr<const PixelImage>& standIn = view->standIn()) {
-            const QImage pixels = wrap(*standIn, false);
-            const Rect region = view->standInRegion();
-            if (pixels.isNull() || region.width() <= 0 || region.height() <= 0) return;
-            const QRectF target(origin.x + region.x() * zoom, origin.y + region.y() * zoom,
-                                region.width() * zoom, region.height() * zoom);
-            if (std::abs(target.width() - pixels.width()) < 1 &&
-                std::abs(target.height() - pixels.height()) < 1) {
-                const QPoint at(static_cast<int>(std::lround(target.x())),
-                                static_cast<int>(std::lround(target.y())));
-                const QRect covered = QRect(at, pixels.size()).intersected(dirty);
-                if (!covered.isEmpty())
-                    painter.drawImage(covered.topLeft(), pixels, covered.translated(-at));
-                return;
-            }
-            const QRectF covered = target.intersected(QRectF(dirty));
-            if (covered.isEmpty()) return;
-            const double sx = pixels.width() / target.width();
-            const double sy = pixels.height() / target.height();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
-            painter.drawImage(
-                covered, pixels,
-                QRectF((covered.x() - target.x()) * sx, (covered.y() - target.y()) * sy,
-                       covered.width() * sx, covered.height() * sy));
+        if (standIn) drawStandIn(painter, *standIn, target, dirty, zoom);
+    }
+
+    // A stand-in over its region's place on screen, `target`, stretched to
+    // it (copied when it has the region's size on screen).
+    static void drawStandIn(QPainter& painter, const PixelImage& standIn, const QRectF& target,
+                            const QRect& dirty, double zoom) {
+        const QImage pixels = wrap(standIn, false);
+        if (pixels.isNull() || target.width() <= 0 || target.height() <= 0) return;
+        if (std::abs(target.width() - pixels.width()) < 1 &&
+            std::abs(target.height() - pixels.height()) < 1) {
+            const QPoint at(static_cast<int>(std::lround(target.x())),
+                            static_cast<int>(std::lround(target.y())));
+            const QRect covered = QRect(at, pixels.size()).intersected(dirty);
+            if (!covered.isEmpty())
+                painter.drawImage(covered.topLeft(), pixels, covered.translated(-at));
+            return;
         }
+        const QRectF covered = target.intersected(QRectF(dirty));
+        if (covered.isEmpty()) return;
+        const double sx = pixels.width() / target.width();
+        const double sy = pixels.height() / target.height();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
+        painter.drawImage(covered, pixels,
+                          QRectF((covered.x() - target.x()) * sx, (covered.y() - target.y()) * sy,
+                                 covered.width() * sx, covered.height() * sy));
     }
 
     void wheelEvent(QWheelEvent* e) override {
@@ -362,9 +375,15 @@ protected:
 
 private:
     // The picture halved `level` times (1 or more), made from the nearest
-    // larger copy already made, else from the picture.
+    // larger copy already made, else from the picture. For a large picture
+    // the first copy made starts, a moment later, a worker on all the others;
+    // until it hands them over, a smaller copy made already stands in for a
+    // missing one.
     const QImage& reduced(int level) {
         if (mLevels.size() < static_cast<size_t>(level)) mLevels.resize(level);
+        if (mLevels[level - 1].isNull() && mBuilder.joinable())
+            for (size_t smaller = level; smaller < mLevels.size(); ++smaller)
+                if (!mLevels[smaller].isNull()) return mLevels[smaller];
         QImage& wanted = mLevels[level - 1];
         if (wanted.isNull()) {
             int larger = level - 1;
@@ -372,8 +391,50 @@ private:
                 --larger;
             wanted = larger == 0 ? reduceSource(*mFor, level, mOpaque)
                                  : reduceLevel(mLevels[larger - 1], level - larger);
+            // Once the picture has stayed a moment (a new exposure soon
+            // replaces it): the worker on the other copies.
+            if (!mBuilder.joinable() && !mBuilt && mFor->pixels.size() >= kLargePicture)
+                QTimer::singleShot(kBuildAfterMs, this, [this, picture = mFor] {
+                    if (picture == mFor && !mBuilt && !mBuilder.joinable()) buildLevels();
+                });
         }
-        return wanted;
+        return mLevels[level - 1];
+    }
+
+    // Every reduced copy down to the smallest zoom, on a worker.
+    void buildLevels() {
+        mBuilt = true;
+        std::shared_ptr<const PixelImage> picture = mFor;
+        const bool opaque = mOpaque;
+        const std::shared_ptr<std::atomic<bool>> cancelled = mCancelled;
+        mBuilder = std::thread([this, picture, opaque, cancelled] {
+            std::vector<QImage> levels;
+            const int most = static_cast<int>(std::ceil(std::log2(1 / PictureView::kMinZoom)));
+            for (int level = 1; level <= most && !*cancelled; ++level)
+                levels.push_back(level == 1 ? reduceSource(*picture, 1, opaque)
+                                            : reduceLevel(levels.back(), 1));
+            QMetaObject::invokeMethod(
+                this,
+                [this, picture, levels, cancelled] {
+                    if (*cancelled || picture != mFor) return;
+                    if (mBuilder.joinable()) mBuilder.join();
+                    if (mLevels.size() < levels.size()) mLevels.resize(levels.size());
+                    for (size_t i = 0; i < levels.size(); ++i)
+                        if (mLevels[i].isNull()) mLevels[i] = levels[i];
+                    viewport()->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // A worker still making copies of the previous picture stops after the
+    // copy it makes; its result is dropped.
+    void forgetLevels() {
+        *mCancelled = true;
+        if (mBuilder.joinable()) mBuilder.join();
+        mCancelled = std::make_shared<std::atomic<bool>>(false);
+        mLevels.clear();
+        mBuilt = false;
     }
 
     QPixmap mChecker = checkerTile();
@@ -382,6 +443,13 @@ private:
     std::shared_ptr<const PixelImage> mFor;
     bool mOpaque = false;
     std::vector<QImage> mLevels;
+    // The worker making the copies of a large picture, whether it was
+    // started for the picture, and what tells it to stop.
+    static constexpr size_t kLargePicture = 4u << 20;
+    static constexpr int kBuildAfterMs = 250;
+    std::thread mBuilder;
+    bool mBuilt = false;
+    std::shared_ptr<std::atomic<bool>> mCancelled = std::make_shared<std::atomic<bool>>(false);
     QPointF mDragFrom;
     bool mDragging = false;
     bool mSyncing = false;
