@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <thread>
 
 #include "image/hdr/qrx_hdr.h"
 #include "image/qrx_pixel_limit.h"
@@ -51,10 +52,9 @@ std::shared_ptr<platform::PixelImage> shownPixels(const QRX::qrx_image_RGBAn8& i
     for (unsigned y = 0; y < image.height; ++y) {
         const unsigned from = image.y_inverted ? image.height - 1 - y : y;
         platform::PixelImage::Pixel* row = shown->pixels.data() + uint64_t{y} * image.width;
-        for (unsigned x = 0; x < image.width; ++x) {
-            const QRX::qrx_RGBAn8& p = image.at(x, from);
-            row[x] = {p.r, p.g, p.b, p.a};
-        }
+        const QRX::qrx_RGBAn8* in = image.pixels + uint64_t{from} * image.width;
+        for (unsigned x = 0; x < image.width; ++x)
+            row[x] = {in[x].r, in[x].g, in[x].b, in[x].a};
     }
     return shown;
 }
@@ -123,19 +123,59 @@ std::optional<Picture> loadPicture(const std::string& path, std::string& message
     return picture;
 }
 
-std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, double stops) {
-    // Each RGBE byte pair (mantissa, exponent) gives one displayed byte: a
-    // table of 256 x 256 entries replaces a power per channel.
+namespace {
+
+// Each RGBE byte pair (mantissa, exponent) gives one displayed byte: a table
+// of 256 x 256 entries, exponent major, replaces a power per channel. Only
+// the few exponents whose values straddle the screen's range need powers;
+// below them every entry is black, above them white.
+std::vector<uint8_t> exposureTable(double stops) {
     const double scale = std::exp2(stops);
     std::vector<uint8_t> table(256 * 256);
-    for (unsigned e = 0; e < 256; ++e)
-        for (unsigned m = 0; m < 256; ++m) {
-            QRX::qrx_RGBf c;
-            QRX::qrx_hdr::rgbe2float(
-                QRX::qrx_RGBAn8(static_cast<unsigned char>(m), 0, 0, static_cast<unsigned char>(e)),
-                c);
-            table[e * 256 + m] = encode(c.r * scale);
+    const auto linear = [](unsigned m, unsigned e) {
+        QRX::qrx_RGBf c;
+        QRX::qrx_hdr::rgbe2float(
+            QRX::qrx_RGBAn8(static_cast<unsigned char>(m), 0, 0, static_cast<unsigned char>(e)), c);
+        return static_cast<double>(c.r);
+    };
+    for (unsigned e = 0; e < 256; ++e) {
+        uint8_t* row = table.data() + e * 256;
+        if (encode(linear(255, e) * scale) == 0) continue;
+        if (encode(linear(1, e) * scale) == 255) {
+            std::fill(row + 1, row + 256, uint8_t{255});
+            row[0] = encode(linear(0, e) * scale);
+            continue;
         }
+        for (unsigned m = 0; m < 256; ++m)
+            row[m] = encode(linear(m, e) * scale);
+    }
+    return table;
+}
+
+platform::PixelImage::Pixel exposed(const std::vector<uint8_t>& table, const QRX::qrx_RGBAn8& p) {
+    const uint8_t* byExponent = table.data() + p.a * 256;
+    return {byExponent[p.r], byExponent[p.g], byExponent[p.b], 255};
+}
+
+// Runs band(from, to) over rows 0..rows, split among a few threads when
+// there are many pixels.
+template <typename Band>
+void inBands(unsigned rows, uint64_t pixels, const Band& band) {
+    const unsigned threads =
+        pixels < (1u << 18) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> workers;
+    const unsigned share = (rows + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(band, std::min(rows, t * share), std::min(rows, (t + 1) * share));
+    band(0, std::min(rows, share));
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+}  // namespace
+
+std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, double stops) {
+    const std::vector<uint8_t> table = exposureTable(stops);
     std::shared_ptr<platform::PixelImage> shown;
     try {
         shown = std::make_shared<platform::PixelImage>();
@@ -146,16 +186,67 @@ std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, d
         return nullptr;
     }
     if (!hdr.pixels) return shown;
-    for (unsigned y = 0; y < hdr.height; ++y) {
-        const unsigned from = hdr.y_inverted ? hdr.height - 1 - y : y;
-        platform::PixelImage::Pixel* row = shown->pixels.data() + uint64_t{y} * hdr.width;
-        for (unsigned x = 0; x < hdr.width; ++x) {
-            const QRX::qrx_RGBAn8& p = hdr.at(x, from);
-            const uint8_t* byExponent = table.data() + p.a * 256;
-            row[x] = {byExponent[p.r], byExponent[p.g], byExponent[p.b], 255};
+    inBands(hdr.height, hdr.pixel_count(), [&](unsigned from, unsigned to) {
+        for (unsigned y = from; y < to; ++y) {
+            const unsigned source = hdr.y_inverted ? hdr.height - 1 - y : y;
+            const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
+            platform::PixelImage::Pixel* out = shown->pixels.data() + uint64_t{y} * hdr.width;
+            for (unsigned x = 0; x < hdr.width; ++x)
+                out[x] = exposed(table, in[x]);
         }
-    }
+    });
     return shown;
+}
+
+std::shared_ptr<platform::PixelImage> exposeHdrPart(const QRX::qrx_image_hdr& hdr, double stops,
+                                                    unsigned x, unsigned y, unsigned width,
+                                                    unsigned height, double scale) {
+    if (!hdr.pixels || !(scale > 0) || scale > 1 || x >= hdr.width || y >= hdr.height)
+        return nullptr;
+    width = std::min(width, hdr.width - x);
+    height = std::min(height, hdr.height - y);
+    const std::vector<uint8_t> table = exposureTable(stops);
+    std::shared_ptr<platform::PixelImage> part;
+    try {
+        part = std::make_shared<platform::PixelImage>();
+        part->width = std::max(1, static_cast<int>(std::lround(width * scale)));
+        part->height = std::max(1, static_cast<int>(std::lround(height * scale)));
+        part->pixels.resize(static_cast<size_t>(part->width) * part->height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // The picture column under the middle of each pixel of the part.
+    const unsigned columns = static_cast<unsigned>(part->width);
+    std::vector<unsigned> from(columns);
+    for (unsigned column = 0; column < columns; ++column)
+        from[column] =
+            std::min(x + static_cast<unsigned>((column + 0.5) * width / columns), x + width - 1);
+    const unsigned rows = static_cast<unsigned>(part->height);
+    inBands(rows, part->pixels.size(), [&](unsigned first, unsigned end) {
+        for (unsigned row = first; row < end; ++row) {
+            const unsigned py =
+                std::min(y + static_cast<unsigned>((row + 0.5) * height / rows), y + height - 1);
+            const unsigned source = hdr.y_inverted ? hdr.height - 1 - py : py;
+            const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
+            platform::PixelImage::Pixel* out = part->pixels.data() + uint64_t{row} * columns;
+            for (unsigned column = 0; column < columns; ++column)
+                out[column] = exposed(table, in[from[column]]);
+        }
+    });
+    return part;
+}
+
+std::optional<platform::PixelImage::Pixel> exposedPixel(const QRX::qrx_image_hdr& hdr, double stops,
+                                                        int x, int y) {
+    if (x < 0 || y < 0 || static_cast<unsigned>(x) >= hdr.width ||
+        static_cast<unsigned>(y) >= hdr.height || !hdr.pixels)
+        return std::nullopt;
+    const unsigned row = hdr.y_inverted ? hdr.height - 1 - y : static_cast<unsigned>(y);
+    const double scale = std::exp2(stops);
+    QRX::qrx_RGBf c;
+    QRX::qrx_hdr::rgbe2float(hdr.at(static_cast<unsigned>(x), row), c);
+    return platform::PixelImage::Pixel{encode(c.r * scale), encode(c.g * scale),
+                                       encode(c.b * scale), 255};
 }
 
 std::optional<QRX::qrx_RGBf> hdrColour(const QRX::qrx_image_hdr& hdr, int x, int y) {

@@ -33,6 +33,18 @@ std::optional<Picture> loadPicture(const std::string& path, std::string& message
 // encoded for the screen (sRGB). Null when memory runs out.
 std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, double stops);
 
+// Part of an HDR picture made displayable as exposeHdr() does: the rectangle
+// at (x, y) of width x height picture pixels, reduced by `scale` (0 to 1)
+// by taking the picture pixel under the middle of each of its pixels. Null
+// outside the picture or when memory runs out.
+std::shared_ptr<platform::PixelImage> exposeHdrPart(const QRX::qrx_image_hdr& hdr, double stops,
+                                                    unsigned x, unsigned y, unsigned width,
+                                                    unsigned height, double scale);
+
+// One HDR pixel as exposeHdr() shows it; none outside the picture.
+std::optional<platform::PixelImage::Pixel> exposedPixel(const QRX::qrx_image_hdr& hdr, double stops,
+                                                        int x, int y);
+
 // The linear colour of an HDR pixel; none outside the picture.
 std::optional<QRX::qrx_RGBf> hdrColour(const QRX::qrx_image_hdr& hdr, int x, int y);
 

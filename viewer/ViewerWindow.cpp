@@ -63,7 +63,8 @@ ViewerWindow::ViewerWindow(XCBaseApplication4* application, platform::Object* ap
       mApplication(application),
       mLoader([this](const std::string& path, std::optional<Picture> picture,
                      const std::string& message) { delivered(path, std::move(picture), message); }),
-      mWatcher([this](const std::string&) { reload(); }) {
+      mWatcher([this](const std::string&) { reload(); }),
+      mSelf(std::make_shared<ViewerWindow*>(this)) {
     setTitle(platform::Bundle::main().infoValue("CFBundleName"));
     setMinSize({480, 320});
     auto content = std::make_shared<MCMainWindowContentView>();
@@ -139,7 +140,10 @@ ViewerWindow::ViewerWindow(XCBaseApplication4* application, platform::Object* ap
     makeFirstResponder(mView.get());
 }
 
-ViewerWindow::~ViewerWindow() = default;
+ViewerWindow::~ViewerWindow() {
+    *mSelf = nullptr;
+    if (mExposing.joinable()) mExposing.join();
+}
 
 void ViewerWindow::buildMenus(platform::Object* appTarget) {
     const std::string name = platform::Bundle::main().infoValue("CFBundleName");
@@ -251,7 +255,7 @@ void ViewerWindow::delivered(const std::string& path, std::optional<Picture> pic
         showMessage(Text("Cannot show “%@”: ", FileName(path)) + Text(message));
     } else {
         if (mPicture->hdr && mExposure != 0)
-            if (auto exposed = exposeHdr(*mPicture->hdr, mExposure)) mPicture->shown = exposed;
+            if (auto pixels = exposeHdr(*mPicture->hdr, mExposure)) mPicture->shown = pixels;
         mView->setPicture(mPicture->shown);
         showMessage({});
         remember(path);
@@ -278,14 +282,70 @@ void ViewerWindow::chooseAndOpen() {
 
 void ViewerWindow::setExposure(double stops) {
     mExposure = std::clamp(std::round(stops * 10) / 10, kMinExposure, kMaxExposure);
-    if (mPicture && mPicture->hdr) {
-        if (auto exposed = exposeHdr(*mPicture->hdr, mExposure)) {
-            mPicture->shown = exposed;
-            mView->setPicture(exposed);
-        }
-    }
+    if (mPicture && mPicture->hdr) expose();
     showExposure();
     pointerAt(mPointer);
+}
+
+void ViewerWindow::expose() {
+    const QRX::qrx_image_hdr& hdr = *mPicture->hdr;
+    if (hdr.pixel_count() <= kExposedAtOnce) {
+        if (auto pixels = exposeHdr(hdr, mExposure)) {
+            mPicture->shown = pixels;
+            mView->setPicture(pixels);
+        }
+        return;
+    }
+    // A large picture: what the view shows first, one pixel for each of the
+    // screen's, then the whole picture on a worker.
+    const double zoom = mView->zoom();
+    const platform::Point origin = mView->pictureOrigin();
+    const platform::Size visible = mView->visibleSize();
+    const auto clampTo = [](double value, unsigned most) {
+        return static_cast<unsigned>(std::clamp(value, 0.0, static_cast<double>(most)));
+    };
+    const unsigned x0 = clampTo(std::floor(-origin.x / zoom), hdr.width);
+    const unsigned y0 = clampTo(std::floor(-origin.y / zoom), hdr.height);
+    const unsigned x1 = clampTo(std::ceil((visible.width - origin.x) / zoom), hdr.width);
+    const unsigned y1 = clampTo(std::ceil((visible.height - origin.y) / zoom), hdr.height);
+    if (x1 > x0 && y1 > y0)
+        if (auto part =
+                exposeHdrPart(hdr, mExposure, x0, y0, x1 - x0, y1 - y0, std::min(zoom, 1.0)))
+            mView->setStandIn(part, Rect(x0, y0, x1 - x0, y1 - y0));
+    if (mExposing.joinable()) {
+        mExposeAgain = true;
+        return;
+    }
+    startExposing();
+}
+
+void ViewerWindow::startExposing() {
+    std::weak_ptr<ViewerWindow*> self = mSelf;
+    std::shared_ptr<const QRX::qrx_image_hdr> hdr = mPicture->hdr;
+    const double stops = mExposure;
+    mExposing = std::thread([self, hdr, stops] {
+        std::shared_ptr<platform::PixelImage> pixels = exposeHdr(*hdr, stops);
+        platform::runOnMainThreadAsync([self, hdr, stops, pixels] {
+            std::shared_ptr<ViewerWindow*> alive = self.lock();
+            if (alive && *alive) (*alive)->exposed(hdr, stops, pixels);
+        });
+    });
+}
+
+void ViewerWindow::exposed(std::shared_ptr<const QRX::qrx_image_hdr> hdr, double stops,
+                           std::shared_ptr<platform::PixelImage> pixels) {
+    if (mExposing.joinable()) mExposing.join();
+    // Asked again meanwhile: the latest exposure of the picture shown now.
+    if (mExposeAgain) {
+        mExposeAgain = false;
+        if (mPicture && mPicture->hdr) startExposing();
+        return;
+    }
+    if (!mPicture || mPicture->hdr != hdr || stops != mExposure) return;
+    if (pixels) {
+        mPicture->shown = pixels;
+        mView->setPicture(pixels);
+    }
 }
 
 void ViewerWindow::showExposure() {
@@ -300,7 +360,12 @@ void ViewerWindow::pointerAt(std::optional<platform::PictureView::PixelPoint> pi
         mStatus->setStringValue("");
         return;
     }
-    const platform::PixelImage::Pixel p = mPicture->shown->pixelAt(pixel->x, pixel->y);
+    // An HDR pixel from the picture itself: the shown copy may still be
+    // on its way after an exposure change.
+    platform::PixelImage::Pixel p = mPicture->shown->pixelAt(pixel->x, pixel->y);
+    if (mPicture->hdr)
+        if (auto fromHdr = exposedPixel(*mPicture->hdr, mExposure, pixel->x, pixel->y))
+            p = *fromHdr;
     char text[160];
     std::snprintf(text, sizeof text, "x %d, y %d   RGBA %u %u %u %u", pixel->x, pixel->y, p.r, p.g,
                   p.b, p.a);

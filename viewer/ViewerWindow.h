@@ -7,9 +7,11 @@
 // has a key and a menu item. Closing the window quits. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Picture.h"
@@ -35,6 +37,9 @@ public:
     static constexpr double kMinExposure = -10;
     static constexpr double kMaxExposure = 10;
     static constexpr double kExposureKeyStep = 0.5;
+    // HDR pictures of more pixels get a new exposure on a worker, their
+    // visible part first.
+    static constexpr uint64_t kExposedAtOnce = 4u << 20;
     // How many files the recent-files menu keeps.
     static constexpr size_t kRecentFiles = 10;
     // The preference that keeps them, one path a line, newest first.
@@ -71,6 +76,9 @@ public:
     const std::string& currentPath() const { return mPath; }
     const std::optional<Picture>& picture() const { return mPicture; }
     bool isLoading() const { return mLoader.isBusy(); }
+    // Whether a large HDR picture's new exposure is still being made (its
+    // visible part is shown meanwhile).
+    bool isExposing() const { return mExposing.joinable(); }
     const std::vector<std::string>& folderPictures() const { return mFolder; }
     platform::PictureView* pictureView() const { return mView.get(); }
     platform::TextField* statusLabel() const { return mStatus.get(); }
@@ -94,6 +102,10 @@ private:
     void showMessage(const std::string& text);
     void pointerAt(std::optional<platform::PictureView::PixelPoint> pixel);
     void showZoom();
+    void expose();
+    void startExposing();
+    void exposed(std::shared_ptr<const QRX::qrx_image_hdr> hdr, double stops,
+                 std::shared_ptr<platform::PixelImage> pixels);
     void showInfo();
     void showExposure();
     void layOut();
@@ -122,6 +134,12 @@ private:
     std::vector<std::string> mFolder;  // readable pictures beside mPath, sorted
     std::vector<std::string> mRecent;
     double mExposure = 0;
+    // The exposure being made on a worker, and whether another was asked
+    // meanwhile; shared with the worker's hand-over, which does nothing once
+    // the window went.
+    std::thread mExposing;
+    bool mExposeAgain = false;
+    std::shared_ptr<ViewerWindow*> mSelf;
     std::optional<platform::PictureView::PixelPoint> mPointer;
 };
 

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../base/AppFixture.h"
 #include "../platform/MediaTestSupport.h"
@@ -234,6 +236,54 @@ TEST_F(ViewerTest, FitsLargePicturesAndZoomsAboutAPoint) {
     EXPECT_EQ(view->zoom(), platform::PictureView::kMaxZoom);
 }
 
+TEST_F(ViewerTest, BelowActualSizeEachScreenPixelIsTheMeanOfItsBlock) {
+    // Busy opaque pixels: a wrong block, a skipped row or a bad rounding shows.
+    const int size = 256;
+    auto busy = std::make_unique<QRX::qrx_image_RGBAn8>(size, size / 2);
+    for (int y = 0; y < size / 2; ++y)
+        for (int x = 0; x < size; ++x)
+            busy->at(x, y) = QRX::qrx_RGBAn8(static_cast<unsigned char>(x * 73 ^ y * 151),
+                                             static_cast<unsigned char>(x * y + 7 * y),
+                                             static_cast<unsigned char>((x + 3 * y) * 5), 255);
+    save("busy.tga", *busy);
+    openAndWait(picture("busy.tga"));
+    platform::PictureView* view = window->pictureView();
+    for (const int block : {2, 4, 8, 2}) {
+        view->setZoom(1.0 / block);
+        const QImage grabbed = grabView();
+        const int left = static_cast<int>(view->pictureOrigin().x);
+        const int top = static_cast<int>(view->pictureOrigin().y);
+        for (const auto& [bx, by] : {std::pair{0, 0}, {5, 3}, {size / block - 1, 7}}) {
+            int sum[3] = {0, 0, 0};
+            for (int y = by * block; y < (by + 1) * block; ++y)
+                for (int x = bx * block; x < (bx + 1) * block; ++x) {
+                    const QRX::qrx_RGBAn8& p = busy->at(x, y);
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+                }
+            const int n = block * block;
+            EXPECT_TRUE(Near(grabbed.pixelColor(left + bx, top + by), (sum[0] + n / 2) / n,
+                             (sum[1] + n / 2) / n, (sum[2] + n / 2) / n, 1))
+                << "block " << block << " at " << bx << ", " << by;
+        }
+    }
+
+    // One opaque red pixel in each 2 x 2 block of a transparent picture: a
+    // quarter of red over the checkerboard, not a red square or a grey one.
+    auto sparse = std::make_unique<QRX::qrx_image_RGBAn8>(64, 64);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x)
+            sparse->at(x, y) = x % 2 == 0 && y % 2 == 0 ? QRX::qrx_RGBAn8(255, 0, 0, 255)
+                                                        : QRX::qrx_RGBAn8(0, 0, 255, 0);
+    save("sparse.tga", *sparse);
+    openAndWait(picture("sparse.tga"));
+    view->setZoom(0.5);
+    const QColor seen = grabView().pixelColor(static_cast<int>(view->pictureOrigin().x) + 5,
+                                              static_cast<int>(view->pictureOrigin().y) + 5);
+    EXPECT_EQ(seen.green(), seen.blue());
+    EXPECT_NEAR(seen.red() - seen.green(), 64, 2);
+    EXPECT_TRUE(seen.green() == 115 || seen.green() == 153) << seen.green();
+}
+
 TEST_F(ViewerTest, PanningMovesWhatIsShownAndStaysInsideThePicture) {
     save("wide.png", *Pattern(3000, 200, false));
     openAndWait(picture("wide.png"));
@@ -311,6 +361,57 @@ TEST_F(ViewerTest, ExposureChangesTheShownHdrPixelsAndTheReadout) {
     EXPECT_NE(status.find("linear 0.5 0.25 0.5"), std::string::npos) << status;
     window->pictureView()->pointerMoved(std::nullopt);
     EXPECT_EQ(window->statusLabel()->stringValue(), "");
+}
+
+TEST_F(ViewerTest, ALargeHdrPictureShowsANewExposureAtOnceAndWhollySoonAfter) {
+    // Above the size exposed at once: the visible part first, then the rest.
+    QRX::qrx_image_hdr large(2304, 2048);
+    for (unsigned y = 0; y < large.height; ++y)
+        for (unsigned x = 0; x < large.width; ++x)
+            large.set(x, y, QRX::qrx_RGBf{0.5f, 0.25f, static_cast<float>(x % 8) / 8});
+    save("large.hdr", large);
+    openAndWait(picture("large.hdr"));
+    ASSERT_TRUE(window->picture() && window->picture()->hdr);
+    platform::PictureView* view = window->pictureView();
+    const auto waitExposed = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (window->isExposing() && std::chrono::steady_clock::now() < until) {
+            platform::processMainThreadEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(window->isExposing());
+    };
+    struct Case {
+        double zoom;                // 0: fitted
+        std::vector<double> stops;  // asked in a row; the last counts
+        int red;                    // linear 0.5 x 2^stops, encoded
+    } cases[] = {{0, {-1}, 137}, {2, {1}, 255}, {0, {1, 0.5}, 219}, {0.5, {0}, 188}};
+    for (const Case& c : cases) {
+        if (c.zoom == 0)
+            view->fitToView();
+        else
+            view->setZoom(c.zoom);
+        for (const double stops : c.stops)
+            window->setExposure(stops);
+        EXPECT_NE(view->standIn(), nullptr);
+        const platform::Point middle{view->visibleSize().width / 2, view->visibleSize().height / 2};
+        EXPECT_NEAR(
+            grabView().pixelColor(static_cast<int>(middle.x), static_cast<int>(middle.y)).red(),
+            c.red, 2)
+            << "at once, zoom " << c.zoom;
+        // The read-out tells the new exposure before the whole picture has it.
+        view->pointerMoved(middle);
+        EXPECT_NE(window->statusLabel()->stringValue().find("RGBA " + std::to_string(c.red) + " "),
+                  std::string::npos)
+            << window->statusLabel()->stringValue();
+        waitExposed();
+        EXPECT_EQ(view->standIn(), nullptr);
+        EXPECT_NEAR(window->picture()->shown->pixelAt(2000, 1500).r, c.red, 1) << c.zoom;
+        EXPECT_NEAR(
+            grabView().pixelColor(static_cast<int>(middle.x), static_cast<int>(middle.y)).red(),
+            c.red, 2)
+            << "whole, zoom " << c.zoom;
+    }
 }
 
 TEST_F(ViewerTest, ReadoutOfAnEightBitPictureAndTheCheckerboardUnderTransparency) {

@@ -26,7 +26,14 @@ void PictureView::setPicture(std::shared_ptr<const PixelImage> picture) {
     const bool sameSize = mPicture && picture && mPicture->width == picture->width &&
                           mPicture->height == picture->height;
     mPicture = std::move(picture);
+    mStandIn.reset();
     if (!sameSize) mOffset = {};
+    changed();
+}
+
+void PictureView::setStandIn(std::shared_ptr<const PixelImage> pixels, const Rect& region) {
+    mStandIn = std::move(pixels);
+    mStandInRegion = region;
     changed();
 }
 

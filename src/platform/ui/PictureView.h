@@ -59,6 +59,16 @@ public:
     /// zoom and shows the picture's top left.
     void setPicture(std::shared_ptr<const PixelImage> picture);
 
+    /// A stand-in for part of the picture while a new version of it is made
+    /// (an HDR picture's new exposure): `pixels` covers the picture's `region`
+    /// (in picture pixels, at any scale of its own) and is drawn over it. The
+    /// next setPicture() or a null `pixels` ends it.
+    void setStandIn(std::shared_ptr<const PixelImage> pixels, const Rect& region);
+    /// The stand-in drawn over part of the picture, or null.
+    const std::shared_ptr<const PixelImage>& standIn() const { return mStandIn; }
+    /// The part of the picture, in picture pixels, that the stand-in covers.
+    const Rect& standInRegion() const { return mStandInRegion; }
+
     /// Screen pixels per picture pixel. When fitting: the largest zoom that
     /// shows the whole picture in visibleSize(), at most 1 and at least
     /// kMinZoom (1 without a picture).
@@ -167,6 +177,8 @@ private:
     void changed();
 
     std::shared_ptr<const PixelImage> mPicture;
+    std::shared_ptr<const PixelImage> mStandIn;
+    Rect mStandInRegion;
     bool mFit = true;
     double mZoom = 1;
     Point mOffset;

@@ -1,9 +1,12 @@
 // A picture view on screen: a scroll area whose scroll bars follow the
-// view's panning and pan it when moved, whose viewport paints the picture
-// (a smoothly reduced copy, made once per zoom, when the picture is shown
-// smaller than its size; the picture's own pixels otherwise), drags pan, the
-// wheel pans or, with Ctrl, zooms about the pointer, and dropped files go to
-// the view. Keys go through the window to the view's keyDown.
+// view's panning and pan it when moved, whose viewport paints the picture,
+// drags pan, the wheel pans or, with Ctrl, zooms about the pointer, and
+// dropped files go to the view. Keys go through the window to the view's
+// keyDown. Only the visible part is drawn: at 1:1 and above from the
+// picture's own pixels, each a square; below 1:1 with a bilinear filter from
+// the nearest larger of the picture's reduced copies (each half the size of
+// the one before, box-averaged, made once per picture when a zoom first needs
+// it), so that no repaint costs more than the view's size.
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,9 +18,15 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "platform/ui/PictureView.h"
 #include "platform/ui/ViewPeer.h"
@@ -31,13 +40,133 @@ namespace {
 constexpr double kNotch = 120;
 constexpr int kCheckerSquare = 8;
 
-// The picture's pixels as a toolkit image, without a copy.
-QImage wrap(const PixelImage& picture) {
+// The picture's pixels as a toolkit image, without a copy; an opaque one
+// without its alpha channel (drawn as a plain copy, no checkerboard).
+QImage wrap(const PixelImage& picture, bool opaque) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height)
         return {};
     return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
-                  picture.height, picture.width * 4, QImage::Format_RGBA8888);
+                  picture.height, picture.width * 4,
+                  opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
+}
+
+// Runs body(from, to) over the rows 0..rows, split among a few threads.
+template <typename Body>
+void forRows(int rows, const Body& body) {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    if (threads == 1 || rows < 64) return body(0, rows);
+    std::vector<std::thread> workers;
+    const int share = (rows + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(body, std::min(rows, t * share), std::min(rows, (t + 1) * share));
+    body(0, std::min(rows, share));
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+bool isOpaque(const PixelImage& picture) {
+    for (const PixelImage::Pixel& p : picture.pixels)
+        if (p.a != 255) return false;
+    return true;
+}
+
+// The picture reduced 2^shift times, each pixel the mean of its block
+// (fewer pixels at the right and bottom edges), with premultiplied alpha;
+// premultiplied ARGB, or RGB when `opaque`.
+QImage reduceSource(const PixelImage& source, int shift, bool opaque) {
+    const int factor = 1 << shift;
+    const int width = (source.width + factor - 1) >> shift;
+    const int height = (source.height + factor - 1) >> shift;
+    QImage reduced(width, height,
+                   opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (reduced.isNull()) return reduced;
+    forRows(height, [&](int from, int to) {
+        std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
+        for (int y = from; y < to; ++y) {
+            std::fill(sums.begin(), sums.end(), 0);
+            const int rowEnd = std::min(source.height, (y + 1) * factor);
+            for (int sy = y * factor; sy < rowEnd; ++sy) {
+                const PixelImage::Pixel* row =
+                    source.pixels.data() + static_cast<size_t>(sy) * source.width;
+                if (opaque) {
+                    for (int sx = 0; sx < source.width; ++sx) {
+                        uint32_t* sum = sums.data() + (static_cast<size_t>(sx >> shift) << 2);
+                        sum[1] += row[sx].r;
+                        sum[2] += row[sx].g;
+                        sum[3] += row[sx].b;
+                    }
+                } else {
+                    // Premultiplied, in 255ths of a unit.
+                    for (int sx = 0; sx < source.width; ++sx) {
+                        const PixelImage::Pixel p = row[sx];
+                        uint32_t* sum = sums.data() + (static_cast<size_t>(sx >> shift) << 2);
+                        sum[0] += p.a;
+                        sum[1] += p.r * p.a;
+                        sum[2] += p.g * p.a;
+                        sum[3] += p.b * p.a;
+                    }
+                }
+            }
+            auto* out = reinterpret_cast<uint32_t*>(reduced.scanLine(y));
+            const uint32_t rows = static_cast<uint32_t>(rowEnd - y * factor);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t columns =
+                    static_cast<uint32_t>(std::min(source.width, (x + 1) * factor) - x * factor);
+                const uint32_t count = rows * columns;
+                const uint32_t* sum = sums.data() + (static_cast<size_t>(x) << 2);
+                if (opaque) {
+                    const uint32_t half = count / 2;
+                    out[x] = 0xff000000u | (sum[1] + half) / count << 16 |
+                             (sum[2] + half) / count << 8 | (sum[3] + half) / count;
+                } else {
+                    const uint32_t scale = 255 * count, half = scale / 2;
+                    out[x] = (sum[0] + count / 2) / count << 24 | (sum[1] + half) / scale << 16 |
+                             (sum[2] + half) / scale << 8 | (sum[3] + half) / scale;
+                }
+            }
+        }
+    });
+    return reduced;
+}
+
+// A reduced copy reduced 2^shift times more, the same way.
+QImage reduceLevel(const QImage& level, int shift) {
+    const int factor = 1 << shift;
+    const int width = (level.width() + factor - 1) >> shift;
+    const int height = (level.height() + factor - 1) >> shift;
+    QImage reduced(width, height, level.format());
+    if (reduced.isNull()) return reduced;
+    forRows(height, [&](int from, int to) {
+        std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
+        for (int y = from; y < to; ++y) {
+            std::fill(sums.begin(), sums.end(), 0);
+            const int rowEnd = std::min(level.height(), (y + 1) * factor);
+            for (int sy = y * factor; sy < rowEnd; ++sy) {
+                const auto* row = reinterpret_cast<const uint32_t*>(level.constScanLine(sy));
+                for (int sx = 0; sx < level.width(); ++sx) {
+                    const uint32_t p = row[sx];
+                    uint32_t* sum = sums.data() + (static_cast<size_t>(sx >> shift) << 2);
+                    sum[0] += p >> 24;
+                    sum[1] += p >> 16 & 0xff;
+                    sum[2] += p >> 8 & 0xff;
+                    sum[3] += p & 0xff;
+                }
+            }
+            auto* out = reinterpret_cast<uint32_t*>(reduced.scanLine(y));
+            const uint32_t rows = static_cast<uint32_t>(rowEnd - y * factor);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t count =
+                    rows *
+                    static_cast<uint32_t>(std::min(level.width(), (x + 1) * factor) - x * factor);
+                const uint32_t half = count / 2;
+                const uint32_t* sum = sums.data() + (static_cast<size_t>(x) << 2);
+                out[x] = (sum[0] + half) / count << 24 | (sum[1] + half) / count << 16 |
+                         (sum[2] + half) / count << 8 | (sum[3] + half) / count;
+            }
+        }
+    });
+    return reduced;
 }
 
 QPixmap checkerTile() {
@@ -66,6 +195,11 @@ public:
             if (PictureView* view = picture(); view && !mSyncing)
                 view->scrollTo({view->scrollOffset().x, static_cast<double>(value)});
         });
+    }
+
+    ~PictureWidget() override {
+        *mCancelled = true;
+        if (mBuilder.joinable()) mBuilder.join();
     }
 
     PictureView* picture() const { return static_cast<PictureView*>(shownView()); }
@@ -109,7 +243,12 @@ protected:
         QPainter painter(viewport());
         painter.fillRect(e->rect(), QColor(48, 48, 48));
         if (!view || !view->picture()) return;
-        const QImage source = wrap(*view->picture());
+        if (mFor != view->picture()) {
+            mFor = view->picture();
+            forgetLevels();
+            mOpaque = isOpaque(*mFor);
+        }
+        const QImage source = wrap(*mFor, mOpaque);
         if (source.isNull()) return;
         const Point origin = view->pictureOrigin();
         const Size zoomed = view->zoomedSize();
@@ -117,23 +256,61 @@ protected:
                           static_cast<int>(zoomed.width), static_cast<int>(zoomed.height));
         const QRect dirty = shown.intersected(e->rect());
         if (dirty.isEmpty()) return;
-        if (view->drawsCheckerboard() && source.hasAlphaChannel())
-            painter.drawTiledPixmap(dirty, mChecker, dirty.topLeft() - shown.topLeft());
         const double zoom = view->zoom();
-        if (zoom < 1) {
-            // A reduced copy made once per picture and zoom; panning reuses it.
-            if (mReducedFor != view->picture().get() || mReduced.size() != shown.size()) {
-                mReduced =
-                    source.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                mReducedFor = view->picture().get();
-            }
-            painter.drawImage(dirty, mReduced, dirty.translated(-shown.topLeft()));
+        // A stand-in covers what is under it (a new exposure of the same picture).
+        const std::shared_ptr<const PixelImage>& standIn = view->standIn();
+        const Rect region = view->standInRegion();
+        const QRectF target(origin.x + region.x() * zoom, origin.y + region.y() * zoom,
+                            region.width() * zoom, region.height() * zoom);
+        if (standIn && target.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QRectF(dirty)))
+            return drawStandIn(painter, *standIn, target, dirty, zoom);
+        if (view->drawsCheckerboard() && !mOpaque)
+            painter.drawTiledPixmap(dirty, mChecker, dirty.topLeft() - shown.topLeft());
+        if (zoom >= 1) {
+            // At or above the picture's size: its pixels, each a square.
+            const QRectF from((dirty.x() - shown.x()) / zoom, (dirty.y() - shown.y()) / zoom,
+                              dirty.width() / zoom, dirty.height() / zoom);
+            painter.drawImage(QRectF(dirty), source, from);
+        } else {
+            // Below: the nearest reduced copy at least as large as what is
+            // shown, drawn from it reduced by less than half, bilinearly.
+            const int level =
+                std::min(static_cast<int>(std::floor(std::log2(1 / zoom) + 1e-9)), 30);
+            const QImage& from = level == 0 ? source : reduced(level);
+            if (from.isNull()) return;
+            const double sx = static_cast<double>(from.width()) / shown.width();
+            const double sy = static_cast<double>(from.height()) / shown.height();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(dirty), from,
+                              QRectF((dirty.x() - shown.x()) * sx, (dirty.y() - shown.y()) * sy,
+                                     dirty.width() * sx, dirty.height() * sy));
+        }
+        if (standIn) drawStandIn(painter, *standIn, target, dirty, zoom);
+    }
+
+    // A stand-in over its region's place on screen, `target`, stretched to
+    // it (copied when it has the region's size on screen).
+    static void drawStandIn(QPainter& painter, const PixelImage& standIn, const QRectF& target,
+                            const QRect& dirty, double zoom) {
+        const QImage pixels = wrap(standIn, false);
+        if (pixels.isNull() || target.width() <= 0 || target.height() <= 0) return;
+        if (std::abs(target.width() - pixels.width()) < 1 &&
+            std::abs(target.height() - pixels.height()) < 1) {
+            const QPoint at(static_cast<int>(std::lround(target.x())),
+                            static_cast<int>(std::lround(target.y())));
+            const QRect covered = QRect(at, pixels.size()).intersected(dirty);
+            if (!covered.isEmpty())
+                painter.drawImage(covered.topLeft(), pixels, covered.translated(-at));
             return;
         }
-        // At or above the picture's size: its pixels, each a square.
-        const QRectF from((dirty.x() - shown.x()) / zoom, (dirty.y() - shown.y()) / zoom,
-                          dirty.width() / zoom, dirty.height() / zoom);
-        painter.drawImage(QRectF(dirty), source, from);
+        const QRectF covered = target.intersected(QRectF(dirty));
+        if (covered.isEmpty()) return;
+        const double sx = pixels.width() / target.width();
+        const double sy = pixels.height() / target.height();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
+        painter.drawImage(covered, pixels,
+                          QRectF((covered.x() - target.x()) * sx, (covered.y() - target.y()) * sy,
+                                 covered.width() * sx, covered.height() * sy));
     }
 
     void wheelEvent(QWheelEvent* e) override {
@@ -197,9 +374,82 @@ protected:
     }
 
 private:
+    // The picture halved `level` times (1 or more), made from the nearest
+    // larger copy already made, else from the picture. For a large picture
+    // the first copy made starts, a moment later, a worker on all the others;
+    // until it hands them over, a smaller copy made already stands in for a
+    // missing one.
+    const QImage& reduced(int level) {
+        if (mLevels.size() < static_cast<size_t>(level)) mLevels.resize(level);
+        if (mLevels[level - 1].isNull() && mBuilder.joinable())
+            for (size_t smaller = level; smaller < mLevels.size(); ++smaller)
+                if (!mLevels[smaller].isNull()) return mLevels[smaller];
+        QImage& wanted = mLevels[level - 1];
+        if (wanted.isNull()) {
+            int larger = level - 1;
+            while (larger > 0 && mLevels[larger - 1].isNull())
+                --larger;
+            wanted = larger == 0 ? reduceSource(*mFor, level, mOpaque)
+                                 : reduceLevel(mLevels[larger - 1], level - larger);
+            // Once the picture has stayed a moment (a new exposure soon
+            // replaces it): the worker on the other copies.
+            if (!mBuilder.joinable() && !mBuilt && mFor->pixels.size() >= kLargePicture)
+                QTimer::singleShot(kBuildAfterMs, this, [this, picture = mFor] {
+                    if (picture == mFor && !mBuilt && !mBuilder.joinable()) buildLevels();
+                });
+        }
+        return mLevels[level - 1];
+    }
+
+    // Every reduced copy down to the smallest zoom, on a worker.
+    void buildLevels() {
+        mBuilt = true;
+        std::shared_ptr<const PixelImage> picture = mFor;
+        const bool opaque = mOpaque;
+        const std::shared_ptr<std::atomic<bool>> cancelled = mCancelled;
+        mBuilder = std::thread([this, picture, opaque, cancelled] {
+            std::vector<QImage> levels;
+            const int most = static_cast<int>(std::ceil(std::log2(1 / PictureView::kMinZoom)));
+            for (int level = 1; level <= most && !*cancelled; ++level)
+                levels.push_back(level == 1 ? reduceSource(*picture, 1, opaque)
+                                            : reduceLevel(levels.back(), 1));
+            QMetaObject::invokeMethod(
+                this,
+                [this, picture, levels, cancelled] {
+                    if (*cancelled || picture != mFor) return;
+                    if (mBuilder.joinable()) mBuilder.join();
+                    if (mLevels.size() < levels.size()) mLevels.resize(levels.size());
+                    for (size_t i = 0; i < levels.size(); ++i)
+                        if (mLevels[i].isNull()) mLevels[i] = levels[i];
+                    viewport()->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // A worker still making copies of the previous picture stops after the
+    // copy it makes; its result is dropped.
+    void forgetLevels() {
+        *mCancelled = true;
+        if (mBuilder.joinable()) mBuilder.join();
+        mCancelled = std::make_shared<std::atomic<bool>>(false);
+        mLevels.clear();
+        mBuilt = false;
+    }
+
     QPixmap mChecker = checkerTile();
-    QImage mReduced;
-    const PixelImage* mReducedFor = nullptr;
+    // The picture painted last (kept so that a new one never takes its
+    // address), whether it is opaque, and its reduced copies, level 1 first.
+    std::shared_ptr<const PixelImage> mFor;
+    bool mOpaque = false;
+    std::vector<QImage> mLevels;
+    // The worker making the copies of a large picture, whether it was
+    // started for the picture, and what tells it to stop.
+    static constexpr size_t kLargePicture = 4u << 20;
+    static constexpr int kBuildAfterMs = 250;
+    std::thread mBuilder;
+    bool mBuilt = false;
+    std::shared_ptr<std::atomic<bool>> mCancelled = std::make_shared<std::atomic<bool>>(false);
     QPointF mDragFrom;
     bool mDragging = false;
     bool mSyncing = false;
