@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <thread>
 
+#include "foundation/RowBands.h"
 #include "image/hdr/qrx_hdr.h"
 #include "image/qrx_pixel_limit.h"
 
@@ -125,6 +125,9 @@ std::optional<Picture> loadPicture(const std::string& path, std::string& message
 
 namespace {
 
+// Pictures of this many pixels and more are exposed over a few threads.
+constexpr uint64_t kManyPixels = uint64_t{1} << 18;
+
 // Each RGBE byte pair (mantissa, exponent) gives one displayed byte: a table
 // of 256 x 256 entries, exponent major, replaces a power per channel. Only
 // the few exponents whose values straddle the screen's range need powers;
@@ -157,21 +160,6 @@ platform::PixelImage::Pixel exposed(const std::vector<uint8_t>& table, const QRX
     return {byExponent[p.r], byExponent[p.g], byExponent[p.b], 255};
 }
 
-// Runs band(from, to) over rows 0..rows, split among a few threads when
-// there are many pixels.
-template <typename Band>
-void inBands(unsigned rows, uint64_t pixels, const Band& band) {
-    const unsigned threads =
-        pixels < (1u << 18) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> workers;
-    const unsigned share = (rows + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(band, std::min(rows, t * share), std::min(rows, (t + 1) * share));
-    band(0, std::min(rows, share));
-    for (std::thread& worker : workers)
-        worker.join();
-}
-
 }  // namespace
 
 std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, double stops) {
@@ -186,15 +174,16 @@ std::shared_ptr<platform::PixelImage> exposeHdr(const QRX::qrx_image_hdr& hdr, d
         return nullptr;
     }
     if (!hdr.pixels) return shown;
-    inBands(hdr.height, hdr.pixel_count(), [&](unsigned from, unsigned to) {
-        for (unsigned y = from; y < to; ++y) {
-            const unsigned source = hdr.y_inverted ? hdr.height - 1 - y : y;
-            const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
-            platform::PixelImage::Pixel* out = shown->pixels.data() + uint64_t{y} * hdr.width;
-            for (unsigned x = 0; x < hdr.width; ++x)
-                out[x] = exposed(table, in[x]);
-        }
-    });
+    Korvel::ForRowBands(
+        hdr.height, hdr.pixel_count() >= kManyPixels, [&](unsigned from, unsigned to) {
+            for (unsigned y = from; y < to; ++y) {
+                const unsigned source = hdr.y_inverted ? hdr.height - 1 - y : y;
+                const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
+                platform::PixelImage::Pixel* out = shown->pixels.data() + uint64_t{y} * hdr.width;
+                for (unsigned x = 0; x < hdr.width; ++x)
+                    out[x] = exposed(table, in[x]);
+            }
+        });
     return shown;
 }
 
@@ -222,17 +211,18 @@ std::shared_ptr<platform::PixelImage> exposeHdrPart(const QRX::qrx_image_hdr& hd
         from[column] =
             std::min(x + static_cast<unsigned>((column + 0.5) * width / columns), x + width - 1);
     const unsigned rows = static_cast<unsigned>(part->height);
-    inBands(rows, part->pixels.size(), [&](unsigned first, unsigned end) {
-        for (unsigned row = first; row < end; ++row) {
-            const unsigned py =
-                std::min(y + static_cast<unsigned>((row + 0.5) * height / rows), y + height - 1);
-            const unsigned source = hdr.y_inverted ? hdr.height - 1 - py : py;
-            const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
-            platform::PixelImage::Pixel* out = part->pixels.data() + uint64_t{row} * columns;
-            for (unsigned column = 0; column < columns; ++column)
-                out[column] = exposed(table, in[from[column]]);
-        }
-    });
+    Korvel::ForRowBands(
+        rows, part->pixels.size() >= kManyPixels, [&](unsigned first, unsigned end) {
+            for (unsigned row = first; row < end; ++row) {
+                const unsigned py = std::min(y + static_cast<unsigned>((row + 0.5) * height / rows),
+                                             y + height - 1);
+                const unsigned source = hdr.y_inverted ? hdr.height - 1 - py : py;
+                const QRX::qrx_RGBAn8* in = hdr.pixels + uint64_t{source} * hdr.width;
+                platform::PixelImage::Pixel* out = part->pixels.data() + uint64_t{row} * columns;
+                for (unsigned column = 0; column < columns; ++column)
+                    out[column] = exposed(table, in[from[column]]);
+            }
+        });
     return part;
 }
 

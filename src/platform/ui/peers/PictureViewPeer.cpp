@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/RowBands.h"
 #include "platform/ui/PictureView.h"
 #include "platform/ui/ViewPeer.h"
 #include "platform/ui/peers/PeerWidget.h"
@@ -51,20 +52,6 @@ QImage wrap(const PixelImage& picture, bool opaque) {
                   opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
 }
 
-// Runs body(from, to) over the rows 0..rows, split among a few threads.
-template <typename Body>
-void forRows(int rows, const Body& body) {
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    if (threads == 1 || rows < 64) return body(0, rows);
-    std::vector<std::thread> workers;
-    const int share = (rows + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(body, std::min(rows, t * share), std::min(rows, (t + 1) * share));
-    body(0, std::min(rows, share));
-    for (std::thread& worker : workers)
-        worker.join();
-}
-
 bool isOpaque(const PixelImage& picture) {
     for (const PixelImage::Pixel& p : picture.pixels)
         if (p.a != 255) return false;
@@ -81,7 +68,7 @@ QImage reduceSource(const PixelImage& source, int shift, bool opaque) {
     QImage reduced(width, height,
                    opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (reduced.isNull()) return reduced;
-    forRows(height, [&](int from, int to) {
+    Korvel::ForRowBands(static_cast<unsigned>(height), true, [&](int from, int to) {
         std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
         for (int y = from; y < to; ++y) {
             std::fill(sums.begin(), sums.end(), 0);
@@ -137,7 +124,7 @@ QImage reduceLevel(const QImage& level, int shift) {
     const int height = (level.height() + factor - 1) >> shift;
     QImage reduced(width, height, level.format());
     if (reduced.isNull()) return reduced;
-    forRows(height, [&](int from, int to) {
+    Korvel::ForRowBands(static_cast<unsigned>(height), true, [&](int from, int to) {
         std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
         for (int y = from; y < to; ++y) {
             std::fill(sums.begin(), sums.end(), 0);
